@@ -1,0 +1,40 @@
+# The engine: a static core per variant (fast paths on or off), and a shared
+# library per variant that exports zembra_engine_v2 alone.
+file(GLOB_RECURSE ZEMBRA_CORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+list(FILTER ZEMBRA_CORE_SOURCES EXCLUDE REGEX "engine_export\\.cpp$")
+
+function(zembra_add_engine_core name fast_paths)
+  add_library(${name} STATIC ${ZEMBRA_CORE_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  target_compile_definitions(${name} PRIVATE ZEMBRA_FAST_PATHS=${fast_paths} ZEMBRA_BUILDING_ENGINE)
+  target_compile_options(${name} PRIVATE ${ZEMBRA_ARCH_FLAGS} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
+  target_link_libraries(${name} PRIVATE FastFloat::fast_float)
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+function(zembra_add_engine_library name core fast_paths)
+  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/src/driver/engine_export.cpp)
+  target_compile_definitions(${name} PRIVATE ZEMBRA_FAST_PATHS=${fast_paths} ZEMBRA_BUILDING_ENGINE)
+  target_compile_options(${name} PRIVATE ${ZEMBRA_ARCH_FLAGS} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
+  target_link_libraries(${name} PRIVATE ${core})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_exports.map)
+  # The version script is the last word on what the library exports.
+  target_link_options(${name} PRIVATE
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/engine_exports.map
+    -Wl,--exclude-libs,ALL
+    -Wl,--no-undefined)
+endfunction()
+
+zembra_add_engine_core(zembra_core 1)
+zembra_add_engine_library(zembra_engine_avx2 zembra_core 1)
+
+if(ZEMBRA_SCALAR_LIBRARY)
+  zembra_add_engine_core(zembra_core_scalar 0)
+  zembra_add_engine_library(zembra_engine_scalar zembra_core_scalar 0)
+endif()

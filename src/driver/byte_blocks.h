@@ -1,0 +1,81 @@
+// 32-byte block loads and byte-class masks shared by every vector search.
+//
+// A load never touches a byte at or past `end`: a full block is read directly
+// only when 32 bytes remain; a shorter final block is copied into a zeroed
+// local block first. Zero bytes match none of the separators the engine looks
+// for, so callers only need to cut the mask to the bytes that exist.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine_config.h"
+
+ZEMBRA_NAMESPACE_BEGIN
+
+// Mask with the low n bits set, for 0 <= n <= 32.
+ZEMBRA_INLINE uint32_t low_bits32(ptrdiff_t n) {
+    return n >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << n) - 1u;
+}
+
+// Mask with the low n bits set, for 0 <= n <= 64.
+ZEMBRA_INLINE uint64_t low_bits64(ptrdiff_t n) {
+    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1u;
+}
+
+// The bytes [p, end) as a 32-byte vector; bytes past `end` read as zero.
+// Requires p < end.
+ZEMBRA_INLINE __m256i load_block(const char* p, const char* end) {
+    if (ZEMBRA_LIKELY(end - p >= 32)) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    alignas(32) unsigned char tail[32] = {};
+    const ptrdiff_t n = end - p;
+    for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+}
+
+// The bytes [p, end) as a 16-byte vector; bytes past `end` read as zero.
+ZEMBRA_INLINE __m128i load_block16(const char* p, const char* end) {
+    if (ZEMBRA_LIKELY(end - p >= 16)) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    alignas(16) unsigned char tail[16] = {};
+    const ptrdiff_t n = end - p;
+    for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+}
+
+ZEMBRA_INLINE uint32_t byte_mask(__m256i v) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+
+// Bit i set when byte i equals c.
+ZEMBRA_INLINE uint32_t eq_mask(__m256i v, char c) {
+    return byte_mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
+}
+
+// Bit i set when byte i is LF or CR.
+ZEMBRA_INLINE uint32_t line_end_mask(__m256i v) {
+    const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
+    return byte_mask(_mm256_or_si256(lf, cr));
+}
+
+// Bit i set when byte i is not an ASCII digit: adding 0x50 maps '0'..'9'
+// onto 0x80..0x89, the ten smallest signed bytes, so one signed compare
+// against 0x89 (-119) separates them from every other byte.
+ZEMBRA_INLINE uint32_t non_digit_mask(__m256i v) {
+    const __m256i shifted = _mm256_add_epi8(v, _mm256_set1_epi8(0x50));
+    return byte_mask(_mm256_cmpgt_epi8(shifted, _mm256_set1_epi8(static_cast<char>(0x89))));
+}
+
+ZEMBRA_INLINE uint32_t non_digit_mask16(__m128i v) {
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(0x50));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x89)))));
+}
+
+ZEMBRA_NAMESPACE_END

@@ -1,0 +1,11 @@
+// The body of parse: one forward pass over the whole input.
+#pragma once
+
+#include "engine_config.h"
+#include "zembra_engine.h"
+
+ZEMBRA_NAMESPACE_BEGIN
+
+void parse(const StrView* input, Beatmap* out, const SectionMask* sections);
+
+ZEMBRA_NAMESPACE_END

@@ -1,0 +1,142 @@
+#include "decimal_fields.h"
+
+#include <cmath>
+
+#include "decimal_conversion.h"
+#include "digit_words.h"
+
+ZEMBRA_NAMESPACE_BEGIN
+
+namespace {
+
+constexpr unsigned kMaxFastDigits = 18;
+constexpr uint64_t kTwoPow53 = uint64_t{1} << 53;
+
+// Accumulates the digit run at p into m, adding to `digits`. Returns the end
+// of the run, or nullptr once more than kMaxFastDigits digits have been seen
+// (the caller then leaves the fast path; the mantissa cannot wrap before).
+ZEMBRA_INLINE const char* accumulate_digits(const char* p, const char* end, uint64_t& m,
+                                            unsigned& digits) {
+#if ZEMBRA_FAST_PATHS
+    // Eight bytes at a time while eight remain before end.
+    while (end - p >= 8) {
+        const uint64_t w = load_u64(p);
+        const unsigned n = count_leading_digits(w);
+        if (n == 0) return p;
+        digits += n;
+        if (digits > kMaxFastDigits) return nullptr;
+        m = m * kPow10U64[n] + digits_value8(w, n);
+        p += n;
+        if (n < 8) return p;
+    }
+#endif
+    for (; p < end && is_digit(*p); ++p) {
+        if (++digits > kMaxFastDigits) return nullptr;
+        m = m * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    return p;
+}
+
+// The exact fast path of scan_double: at most 18 digits, no exponent, a
+// mantissa of at most 2^53. m and 10^k are then exact doubles and the one
+// division rounds once, so the result equals the general conversion's.
+// Returns nullptr to decline.
+ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end, double* out) {
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t m = 0;
+    unsigned digits = 0;
+    p = accumulate_digits(p, end, m, digits);
+    if (p == nullptr) return nullptr;
+    unsigned fraction_digits = 0;
+    if (p < end && *p == '.') {
+        const unsigned before = digits;
+        p = accumulate_digits(p + 1, end, m, digits);
+        if (p == nullptr) return nullptr;
+        fraction_digits = digits - before;
+    }
+    if (digits == 0) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
+    if (m > kTwoPow53) return nullptr;
+    double value = static_cast<double>(m);
+    if (fraction_digits > 0) value /= kPow10Double[fraction_digits];
+    *out = negative ? -value : value;
+    return p;
+}
+
+// Applies the common '+' rule: one '+' is consumed, but not before a second
+// sign. Returns nullptr on a doubled sign.
+ZEMBRA_INLINE const char* take_plus(const char* p, const char* end) {
+    if (p < end && *p == '+') {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) return nullptr;
+    }
+    return p;
+}
+
+}  // namespace
+
+const char* scan_double_general(const char* begin, const char* end, double* out) {
+    const char* p = begin;
+    while (p < end && is_trailing_blank(*p)) ++p;
+    p = take_plus(p, end);
+    if (p == nullptr) return begin;
+    const char* after = convert_decimal(p, end, out);
+    return after != nullptr ? after : begin;
+}
+
+const char* scan_double(const char* begin, const char* end, double* out) {
+#if ZEMBRA_FAST_PATHS
+    if (const char* after = scan_plain_decimal(begin, end, out)) return after;
+#endif
+    return scan_double_general(begin, end, out);
+}
+
+const char* read_double_field(const char* begin, const char* end, double* out, double bound) {
+    const char* p = skip_blanks(begin, end);
+    double value;
+    const char* after = scan_double(p, end, &value);
+    if (after == p || !(std::fabs(value) <= bound)) return begin;
+    *out = value;
+    return skip_blanks(after, end);
+}
+
+const char* read_float_field(const char* begin, const char* end, float* out, float bound) {
+    const char* p = skip_blanks(begin, end);
+    const char* number = take_plus(p, end);
+    if (number == nullptr) return begin;
+    float value;
+    const char* after = nullptr;
+#if ZEMBRA_FAST_PATHS
+    // Whole numbers of one to eight digits: the integer converts to float
+    // with exactly one rounding, as the general conversion rounds.
+    {
+        const bool negative = number < end && *number == '-';
+        const char* digits = number + (negative ? 1 : 0);
+        const char* q = digits;
+        while (q < end && q - digits <= 8 && is_digit(*q)) ++q;
+        const ptrdiff_t n = q - digits;
+        if (n >= 1 && n <= 8 && (q == end || (*q != '.' && *q != 'e' && *q != 'E'))) {
+            uint64_t m = 0;
+            for (const char* d = digits; d < q; ++d) m = m * 10 + static_cast<uint64_t>(*d - '0');
+            value = static_cast<float>(m);
+            if (negative) value = -value;
+            after = q;
+        }
+    }
+    if (after == nullptr)
+#endif
+    {
+        after = convert_decimal(number, end, &value);
+        if (after == nullptr) return begin;
+    }
+    if (!(std::fabs(value) <= bound)) return begin;
+    *out = value;
+    return skip_blanks(after, end);
+}
+
+ZEMBRA_NAMESPACE_END

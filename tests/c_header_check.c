@@ -1,0 +1,17 @@
+/* The public header as a C11 host sees it: it must compile cleanly (its
+ * layout pins are static assertions) and the records must be usable. */
+#include <stdio.h>
+
+#include "zembra_engine.h"
+
+int main(void) {
+    Beatmap map = {0};
+    PathPoint points[2];
+    map.PathPoints.items = points;
+    map.PathPoints.count = 2;
+    if (sizeof map != 560 || map.PathPoints.items != points) {
+        fprintf(stderr, "Beatmap layout differs in C\n");
+        return 1;
+    }
+    return 0;
+}
