@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -257,6 +258,72 @@ TEST(SectionsInterface, UnrequestedSectionsSetNothing) {
     EXPECT_EQ(m.ComboColours.count, 3u);
     EXPECT_EQ(m.RejectedLines, 1u) << "Combo3 only";
     EXPECT_EQ(m.SkippedEventLines, 0u);
+}
+
+// Lines built from fragments that sit on the edges of these readers, padded
+// now and then past a 32-byte block, so that the vector searches and the
+// number fast paths of one library meet the plain definitions of the other.
+std::string generated_file(uint64_t seed) {
+    uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+    const auto next = [&state](size_t n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<size_t>(state % n);
+    };
+    const char* const headers[] = {"[General]", "[Editor]", "[Metadata]", "[Difficulty]",
+                                   "[Events]", "[Colours]", "[General] ", "[Other]"};
+    const char* const keys[] = {
+        "AudioFilename", "PreviewTime", "Countdown", "SampleSet", "StackLeniency", "Mode",
+        "LetterboxInBreaks", "UseSkinSprites", "Title", "BeatmapID", "Bookmarks",
+        "DistanceSpacing", "BeatDivisor", "VelocityPresets", "HPDrainRate", "CircleSize",
+        "ApproachRate", "SliderMultiplier", "SliderTickRate", "Combo1", "Combo 9", "Combo+3",
+        "Other", "mode", "SamplesMatchPlaybackRateX", "0", "Video", "2", "Break", " 2", "_2",
+        "3", "\t0",
+    };
+    const char* const values[] = {
+        "", "1", "-1", "0.7", "5.3", "2147483647", "2147483648", "-0", "1e3", "3e9", "nan",
+        "inf", "Soft", "Normal, HalfSpeed", "Normal,", "255,128,0", "1,2,3,4", "1,2,3,4,5",
+        "256,0,0", "0.5, x,,2e0", "1000,5000", "5000,1000", "\"bg.jpg\"", " \t ",
+        "\xC2\xA0text\xE3\x80\x80", "123456789.123456789", "0,\"a b.png\",1", "a:b",
+    };
+    const char* const whole_lines[] = {
+        "2,1000,5000", "Break, 1000 , 5000 ", "2,5000,1000", "2,1000", "0,0,\"bg.jpg\",0,0",
+        "Video,0,clip.avi", "Combo1: 255,128,0", "Combo3 : 1, 2, 3,", "VelocityPresets: 1,2,3",
+        "ApproachRate: 9.5", "2,                                  1000,5000",
+    };
+    const char* const separators[] = {":", " : ", ",", ", ", "", "\xC2\xA0:"};
+    const char* const ends[] = {"\n", "\r\n", "\r", " // note\n", "\n\n"};
+    std::string file = next(2) ? "osu file format v14\n" : "osu file format v3\n";
+    for (size_t line = 0; line < 60; ++line) {
+        if (next(8) == 0) {
+            file += headers[next(std::size(headers))];
+        } else if (next(4) == 0) {
+            file += whole_lines[next(std::size(whole_lines))];
+        } else {
+            file += keys[next(std::size(keys))];
+            if (next(6) == 0) file.append(20 + next(20), ' ');
+            file += separators[next(std::size(separators))];
+            file += values[next(std::size(values))];
+            if (next(6) == 0) file.append(20 + next(20), next(2) ? ' ' : '\t');
+        }
+        file += ends[next(std::size(ends))];
+    }
+    file += "Combo2:1,2,3";  // no terminator at the very end
+    return file;
+}
+
+TEST(SectionsInterface, GeneratedFilesGiveTheSameResultInBothLibraries) {
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        const GuardedBuffer input(generated_file(seed));
+        const Capacities caps = seed % 3 == 0 ? Capacities::all(2) : Capacities{};
+        const ParsedFile fast(fast_engine(), input, caps, ZEMBRA_ALL_SECTIONS);
+        const ParsedFile scalar(scalar_engine(), input, caps, ZEMBRA_ALL_SECTIONS);
+        SCOPED_TRACE(seed);
+        expect_same_result(fast, scalar);
+        EXPECT_TRUE(fast.fixture.canaries_intact());
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace
