@@ -12,12 +12,6 @@ ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
-ZEMBRA_INLINE StrView trim_spaces_and_tabs(const char* p, const char* e) {
-    while (p < e && is_trailing_blank(*p)) ++p;
-    while (e > p && is_trailing_blank(e[-1])) --e;
-    return {p, static_cast<uint64_t>(e - p)};
-}
-
 // One component in [p, e): blanks, an integer 0..255, blanks.
 ZEMBRA_INLINE bool read_colour_component(const char* p, const char* e, uint32_t* out) {
     if (p == e) return false;

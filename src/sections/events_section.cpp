@@ -6,6 +6,7 @@
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "key_tables.h"
+#include "key_value_lines.h"
 #include "section_handlers.h"
 #include "section_readers.h"
 
@@ -28,16 +29,13 @@ ZEMBRA_INLINE const char* read_break_time(const char* p, const char* end, double
 OptionalStrView read_event_file_name(const char* params, const char* line_end) {
     const char* start_end = find_byte(params, line_end, ',');
     if (start_end == line_end) return {{line_end, 0}, false};
-    const char* p = start_end + 1;
-    const char* e = find_byte(p, line_end, ',');
-    // Front first: a field of blanks alone leaves an empty view at its end.
-    while (p < e && is_trailing_blank(*p)) ++p;
-    while (e > p && is_trailing_blank(e[-1])) --e;
-    if (e - p >= 2 && *p == '"' && e[-1] == '"') {
-        ++p;
-        --e;
+    const char* field = start_end + 1;
+    // A field of blanks alone leaves an empty view at the field's end.
+    StrView name = trim_spaces_and_tabs(field, find_byte(field, line_end, ','));
+    if (name.size >= 2 && name.data[0] == '"' && name.data[name.size - 1] == '"') {
+        name = {name.data + 1, name.size - 2};
     }
-    return {{p, static_cast<uint64_t>(e - p)}, true};
+    return {name, true};
 }
 
 void parse_background_event(Beatmap* out, uint64_t*, const char* params, const char* line_end,

@@ -20,6 +20,14 @@ ZEMBRA_INLINE bool only_spaces_and_tabs(const char* p, const char* end) {
     return p == end;
 }
 
+// [p, e) without spaces and tabs at either end; the front is cut first, so
+// a range of blanks alone becomes an empty view at e.
+ZEMBRA_INLINE StrView trim_spaces_and_tabs(const char* p, const char* e) {
+    while (p < e && is_trailing_blank(*p)) ++p;
+    while (e > p && is_trailing_blank(e[-1])) --e;
+    return {p, static_cast<uint64_t>(e - p)};
+}
+
 // The view equals the text literal byte for byte.
 template <size_t N>
 ZEMBRA_INLINE bool equals_text(StrView view, const char (&text)[N]) {
