@@ -234,5 +234,53 @@ TEST(TimingAndHitObjects, SmallCapacitiesNeverOverflow) {
     }
 }
 
+// Every prefix of a few typical lines and every single-byte substitution
+// from a small alphabet of separators, signs and digits: the libraries must
+// agree on each. The lines sit in one section each, the last one ending at
+// the guard page.
+TEST(TimingAndHitObjects, MutatedLinesAgreeBetweenLibraries) {
+    const std::string_view timing_lines[] = {
+        "1000,333.33,4,2,1,60,1,0",
+        "  -20 , -100.5 ,0,3,12,-5,1abc,8,more,columns,after,the,eighth,to,pass,64,bytes",
+    };
+    const std::string_view object_lines[] = {
+        "256,192,12345,1,0,0:0:0:0:",
+        "64,192,500,128,0,900:0:0:0:0:",
+        "1,2,3000,12,0,5000,1:2:3:4:x.wav",
+        "100,100,2000,6,0,B|200:200|L|300:100|40:50,2,150.5,2|0,0:0|1:0,0:0:0:0:",
+        "1.5,-2,300,2,0,B3|1 : 2|3:4,-1,-7,,0:0|1:1|x,0:0:x",
+    };
+    const std::string_view alphabet = ",:|. -+9xeB";
+    auto mutations = [&](std::string_view line) {
+        std::string body;
+        for (size_t n = 0; n <= line.size(); ++n) body += std::string(line.substr(0, n)) + "\n";
+        for (size_t i = 0; i < line.size(); ++i) {
+            for (char c : alphabet) {
+                std::string m(line);
+                m[i] = c;
+                body += m + "\n";
+            }
+        }
+        return body;
+    };
+    for (int version : {14, 128}) {
+        for (std::string_view line : timing_lines) {
+            std::string file = "osu file format v" + std::to_string(version) + "\n[TimingPoints]\n";
+            file += mutations(line) + std::string(line);
+            BothEngines run(file, Capacities{.timing_points = 4096});
+            run.expect_identical();
+            EXPECT_GT(run.fast.map.TimingPoints.count, 0u);
+        }
+        for (std::string_view line : object_lines) {
+            std::string file = "osu file format v" + std::to_string(version) + "\n[HitObjects]\n";
+            file += mutations(line) + std::string(line);
+            BothEngines run(file, Capacities::all(4096));
+            run.expect_identical();
+            EXPECT_GT(run.fast.map.HitObjects.count, 0u);
+            EXPECT_TRUE(run.fast.canaries_intact());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zembra_test
