@@ -18,11 +18,11 @@ namespace {
 constexpr SectionMask kMask =
     ZEMBRA_SECTION_BIT(SectionTimingPoints) | ZEMBRA_SECTION_BIT(SectionHitObjects);
 
-// The last line has no terminator: the input ends at a guard page.
-std::string sample_file(int version) {
-    return "osu file format v" + std::to_string(version) +
-           "\r\n"
-           "\r\n"
+// The file carries no header line, so the format version is the one the
+// caller leaves in the record. The last line has no terminator: the input
+// ends at a guard page.
+std::string sample_file() {
+    return "\r\n"
            "[General]\r\n"
            "AudioFilename: song.mp3\r\n"
            "\r\n"
@@ -51,13 +51,17 @@ bool same_bytes(const GuardedArray<T>& a, const GuardedArray<T>& b, uint64_t n) 
     return std::memcmp(a.storage.data(), b.storage.data(), n * sizeof(T)) == 0;
 }
 
-// Both libraries over the same guarded input, each into its own fixture.
+// Both libraries over the same guarded input, each into its own fixture
+// with the given format version.
 struct BothEngines {
     GuardedBuffer input;
     BeatmapFixture fast;
     BeatmapFixture scalar;
 
-    BothEngines(std::string_view text, const Capacities& caps) : input(text), fast(caps), scalar(caps) {
+    BothEngines(std::string_view text, int32_t version, const Capacities& caps)
+        : input(text), fast(caps), scalar(caps) {
+        fast.map.FormatVersion = version;
+        scalar.map.FormatVersion = version;
         fast.parse(fast_engine(), input.view(), kMask);
         scalar.parse(scalar_engine(), input.view(), kMask);
     }
@@ -89,7 +93,7 @@ void expect_sentinel_elsewhere(const Beatmap& m) {
     struct Range {
         size_t offset, size;
     };
-    // Written: FormatVersion, the clamped CircleSize, every array's count
+    // Written: FormatVersion (by the caller), the clamped CircleSize, every array's count
     // and the four counters. ApproachRate takes OverallDifficulty's
     // sentinel value, so its bytes stay the sentinel too.
     const Range written[] = {
@@ -118,7 +122,7 @@ void expect_sentinel_elsewhere(const Beatmap& m) {
 }
 
 TEST(TimingAndHitObjects, SmallFileThroughBothLibraries) {
-    BothEngines run(sample_file(14), Capacities{});
+    BothEngines run(sample_file(), 14, Capacities{});
     run.expect_identical();
     const BeatmapFixture& fx = run.fast;
     const Beatmap& m = fx.map;
@@ -181,7 +185,7 @@ TEST(TimingAndHitObjects, SmallFileThroughBothLibraries) {
 
 TEST(TimingAndHitObjects, TypedRunsAndTimeOffsetByVersion) {
     // Version 128: the slider with its 'L' run is stored with two segments.
-    BothEngines v128(sample_file(128), Capacities{});
+    BothEngines v128(sample_file(), 128, Capacities{});
     v128.expect_identical();
     const Beatmap& m = v128.fast.map;
     ASSERT_EQ(m.Sliders.count, 2u);
@@ -204,7 +208,7 @@ TEST(TimingAndHitObjects, TypedRunsAndTimeOffsetByVersion) {
     EXPECT_EQ(m.RejectedLines, 2u);
 
     // Version 4: every time is shifted by 24.
-    BothEngines v4(sample_file(4), Capacities{});
+    BothEngines v4(sample_file(), 4, Capacities{});
     v4.expect_identical();
     EXPECT_EQ(v4.fast.map.TimingPoints.items[1].Time, 1524);
     EXPECT_EQ(v4.fast.map.HitObjects.items[0].Time, 1024);
@@ -214,7 +218,7 @@ TEST(TimingAndHitObjects, TypedRunsAndTimeOffsetByVersion) {
 
 TEST(TimingAndHitObjects, SmallCapacitiesNeverOverflow) {
     for (uint64_t cap = 0; cap <= 3; ++cap) {
-        BothEngines run(sample_file(128), Capacities::all(cap));
+        BothEngines run(sample_file(), 128, Capacities::all(cap));
         run.expect_identical();
         const Beatmap& m = run.fast.map;
         EXPECT_LE(m.TimingPoints.count, cap);
@@ -265,16 +269,14 @@ TEST(TimingAndHitObjects, MutatedLinesAgreeBetweenLibraries) {
     };
     for (int version : {14, 128}) {
         for (std::string_view line : timing_lines) {
-            std::string file = "osu file format v" + std::to_string(version) + "\n[TimingPoints]\n";
-            file += mutations(line) + std::string(line);
-            BothEngines run(file, Capacities{.timing_points = 4096});
+            std::string file = "[TimingPoints]\n" + mutations(line) + std::string(line);
+            BothEngines run(file, version, Capacities{.timing_points = 4096});
             run.expect_identical();
             EXPECT_GT(run.fast.map.TimingPoints.count, 0u);
         }
         for (std::string_view line : object_lines) {
-            std::string file = "osu file format v" + std::to_string(version) + "\n[HitObjects]\n";
-            file += mutations(line) + std::string(line);
-            BothEngines run(file, Capacities::all(4096));
+            std::string file = "[HitObjects]\n" + mutations(line) + std::string(line);
+            BothEngines run(file, version, Capacities::all(4096));
             run.expect_identical();
             EXPECT_GT(run.fast.map.HitObjects.count, 0u);
             EXPECT_TRUE(run.fast.canaries_intact());
