@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "../driver/int_scan.h"
 #include "../driver/parse_state.h"
 #include "zembra_engine.h"
 
@@ -27,6 +28,13 @@ inline constexpr int32_t kFractionalPositionsVersion = 128;
 // conversion cannot overflow.
 ZEMBRA_INLINE float truncate_position(float v) {
     return static_cast<float>(static_cast<int32_t>(v));
+}
+
+// digit ':' digit ':' digit ':' digit ':' at p, 8 bytes available: the
+// commonest hit-sample and edge-set text, accepted without reading numbers.
+ZEMBRA_INLINE bool is_four_digit_list(const char* p) {
+    return is_digit(p[0]) && p[1] == ':' && is_digit(p[2]) && p[3] == ':' && is_digit(p[4]) &&
+           p[5] == ':' && is_digit(p[6]) && p[7] == ':';
 }
 
 const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* begin,

@@ -79,12 +79,6 @@ void finish_object(HitObject* o, int32_t time_offset, bool first_object, bool pr
     }
 }
 
-// Digit, ':', digit, ':', digit, ':', digit, ':' at p (8 bytes available).
-ZEMBRA_INLINE bool is_four_digit_list(const char* p) {
-    return is_digit(p[0]) && p[1] == ':' && is_digit(p[2]) && p[3] == ':' && is_digit(p[4]) &&
-           p[5] == ':' && is_digit(p[6]) && p[7] == ':';
-}
-
 }  // namespace
 
 bool check_colon_list(StrView view, bool short_form) {

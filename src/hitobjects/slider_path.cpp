@@ -68,12 +68,6 @@ ZEMBRA_INLINE const char* read_coordinate(const char* p, const char* e, bool who
     return after;
 }
 
-// Digit ':' digit ':' digit ':' digit ':' at p (8 bytes available).
-ZEMBRA_INLINE bool is_four_digit_list(const char* p) {
-    return is_digit(p[0]) && p[1] == ':' && is_digit(p[2]) && p[3] == ':' && is_digit(p[4]) &&
-           p[5] == ':' && is_digit(p[6]) && p[7] == ':';
-}
-
 // One '|'-separated entry of the edge sets.
 bool check_edge_set_entry(const char* p, const char* end) {
     const ptrdiff_t size = end - p;
