@@ -1,13 +1,293 @@
-// Placeholder until this section's reader lands: the section is passed over.
+// [HitObjects]: one object per line. Five common columns (x, y, time, type,
+// hit sound), then columns that depend on the object's kind.
 #include "hit_object_reader.h"
 
 #include "../driver/line_scan.h"
+#include "../fields/decimal_fields.h"
+#include "../fields/int_fields.h"
+#include "fast_columns.h"
+#include "slider_path.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
-const char* read_hit_objects(Beatmap*, ElementCounts*, const char* begin, const char* end,
-                             const ScanConstants*, int32_t) {
-    return skip_section(begin, end);
+namespace {
+
+enum class ObjectKind : uint8_t { None, Circle, Slider, Spinner, Hold };
+
+ZEMBRA_INLINE ObjectKind kind_of(int32_t type) {
+    if (type & kTypeCircle) return ObjectKind::Circle;
+    if (type & kTypeSlider) return ObjectKind::Slider;
+    if (type & kTypeSpinner) return ObjectKind::Spinner;
+    if (type & kTypeHold) return ObjectKind::Hold;
+    return ObjectKind::None;
+}
+
+ZEMBRA_INLINE bool is_spinner_type(int32_t type) { return kind_of(type) == ObjectKind::Spinner; }
+
+// The record as both routes build it from the five common columns.
+ZEMBRA_INLINE HitObject make_object(float x, float y, double time, int32_t type,
+                                    int32_t hit_sound) {
+    HitObject o{};
+    o.X = x;
+    o.Y = y;
+    o.Type = type;
+    o.HitSound = hit_sound;
+    o.Time = time;
+    o.EndTime = 0.0;
+    o.SliderIndex = -1;
+    o.NewCombo = 0;
+    o.ComboSkip = 0;
+    o.HitSample = StrView{nullptr, 0};
+    return o;
+}
+
+// The capacity of HitObjects is its count field on entry; the driver writes
+// the real count only after the whole input.
+ZEMBRA_INLINE bool object_fits(const Beatmap* out, const ElementCounts* counts) {
+    return counts->HitObjects < out->HitObjects.count;
+}
+
+ZEMBRA_INLINE double later_of(double a, double b) { return a > b ? a : b; }
+
+// Time offset, combo fields and end times; the kind-specific position of a
+// spinner.
+void finish_object(HitObject* o, int32_t time_offset, bool first_object, bool previous_spinner) {
+    const double offset = static_cast<double>(time_offset);
+    o->Time = offset + o->Time;
+    const bool new_combo_bit = (o->Type & kTypeNewCombo) != 0;
+    switch (kind_of(o->Type)) {
+        case ObjectKind::Circle:
+        case ObjectKind::Slider:
+            o->NewCombo = (first_object || new_combo_bit || previous_spinner) ? 1 : 0;
+            o->ComboSkip = new_combo_bit ? static_cast<uint8_t>((o->Type >> 4) & 7) : 0;
+            o->EndTime = kind_of(o->Type) == ObjectKind::Circle ? o->Time : 0.0;
+            break;
+        case ObjectKind::Spinner:
+            o->X = 256.0f;
+            o->Y = 192.0f;
+            o->NewCombo = new_combo_bit ? 1 : 0;
+            o->ComboSkip = 0;
+            o->EndTime = later_of(o->EndTime + offset, o->Time);
+            break;
+        case ObjectKind::Hold:
+            o->NewCombo = 0;
+            o->ComboSkip = 0;
+            o->EndTime = later_of(o->EndTime + offset, o->Time);
+            break;
+        case ObjectKind::None:
+            break;  // never stored
+    }
+}
+
+}  // namespace
+
+bool check_colon_list(StrView view, bool short_form) {
+    if (view.size == 0) return true;
+    const char* p = view.data;
+    const char* const end = p + view.size;
+    // The two commonest texts pass without reading numbers.
+    if (view.size == 3 && is_digit(p[0]) && p[1] == ':' && is_digit(p[2])) return true;
+    if (view.size >= 8 && is_four_digit_list(p)) return true;
+
+    const int last = short_form ? 2 : 4;
+    for (int n = 1;; ++n) {
+        int64_t v = 0;
+        const char* after = read_int_field(p, end, &v);
+        if (after == p) return false;
+        if (after == end) return n >= 2;
+        if (*after != ':') return false;
+        if (n == last) return true;  // the rest (a file name) is free text
+        p = after + 1;
+    }
+}
+
+bool read_hit_sample(const char* begin, const char* end, StrView* hit_sample) {
+    const char* stop = find_byte(begin, end, ',');
+    const StrView view{begin, static_cast<uint64_t>(stop - begin)};
+    if (!check_colon_list(view, false)) return false;
+    *hit_sample = view;
+    return true;
+}
+
+bool read_hold_params(double start_time, const char* cursor, const char* line_end,
+                      double* end_time, StrView* hit_sample) {
+    const char* c = cursor;
+    if (c == line_end || (line_end - c == 1 && *c == ',')) {
+        *end_time = start_time;
+        *hit_sample = StrView{nullptr, 0};
+        return true;
+    }
+    if (*c != ',') return false;
+    double value = 0.0;
+    const char* after = read_double_field(c + 1, line_end, &value, kObjectTimeBound);
+    if (after == c + 1) return false;
+    if (after == line_end) {
+        *end_time = value;
+        *hit_sample = StrView{line_end, 0};
+        return true;
+    }
+    if (*after == ',') {
+        // A comma ends the column; whatever follows is not looked at.
+        *end_time = value;
+        *hit_sample = StrView{nullptr, 0};
+        return true;
+    }
+    if (*after != ':') return false;
+    StrView sample;
+    if (!read_hit_sample(after + 1, line_end, &sample)) return false;
+    *end_time = value;
+    *hit_sample = sample;
+    return true;
+}
+
+bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
+                        const char* cursor, const char* line_end, const ScanConstants* constants) {
+    const char* c = cursor;
+    switch (kind_of(object->Type)) {
+        case ObjectKind::Circle: {
+            if (c == line_end) return true;  // HitSample stays the null view
+            if (*c != ',') return false;
+            return read_hit_sample(c + 1, line_end, &object->HitSample);
+        }
+        case ObjectKind::Slider:
+            if (c >= line_end || *c != ',') return false;
+            return read_slider_path(out, counts, object, c + 1, line_end, constants);
+        case ObjectKind::Spinner: {
+            if (c >= line_end || *c != ',') return false;
+            double end_time = 0.0;
+            const char* after = read_double_field(c + 1, line_end, &end_time, kObjectTimeBound);
+            if (after == c + 1) return false;
+            const char* sample_begin = after;
+            if (after < line_end) {
+                if (*after != ',') return false;
+                sample_begin = after + 1;
+            }
+            StrView sample;
+            if (!read_hit_sample(sample_begin, line_end, &sample)) return false;
+            object->EndTime = end_time;
+            object->HitSample = sample;
+            return true;
+        }
+        case ObjectKind::Hold: {
+            double end_time = 0.0;
+            StrView sample;
+            if (!read_hold_params(object->Time, c, line_end, &end_time, &sample)) return false;
+            object->EndTime = end_time;
+            object->HitSample = sample;
+            return true;
+        }
+        case ObjectKind::None:
+            break;
+    }
+    return false;
+}
+
+bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line_begin,
+                           const char* line_end, const ScanConstants* constants,
+                           HitObject* object) {
+    const char* p = line_begin;
+    const char* e = line_end;
+    const char* after;
+
+    float x = 0.0f;
+    after = read_float_field(p, e, &x, kPositionBound);
+    if (after == p || after >= e || *after != ',') return false;
+    p = after + 1;
+
+    float y = 0.0f;
+    after = read_float_field(p, e, &y, kPositionBound);
+    if (after == p || after >= e || *after != ',') return false;
+    p = after + 1;
+
+    double time = 0.0;
+    after = read_double_field(p, e, &time, kObjectTimeBound);
+    if (after == p || after >= e || *after != ',') return false;
+    p = after + 1;
+
+    int64_t type = 0;
+    after = read_int_field(p, e, &type);
+    if (after == p || after >= e || *after != ',') return false;
+    p = after + 1;
+
+    int64_t hit_sound = 0;
+    after = read_int_field(p, e, &hit_sound);
+    if (after == p || (after < e && *after != ',')) return false;
+
+    if (out->FormatVersion < kFractionalPositionsVersion) {
+        x = truncate_position(x);
+        y = truncate_position(y);
+    }
+    ++out->GeneralObjectLines;
+
+    // read_int_field keeps both integers inside the int32 range.
+    HitObject o = make_object(x, y, time, static_cast<int32_t>(type),
+                              static_cast<int32_t>(hit_sound));
+    // A full array rejects the line before a slider can write anything.
+    if (!object_fits(out, counts)) return false;
+    if (!read_object_params(out, counts, &o, after, e, constants)) return false;
+    *object = o;
+    return true;
+}
+
+const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* begin,
+                             const char* end, const ScanConstants* constants,
+                             int32_t time_offset) {
+    // The flag follows the last stored object, also across sections.
+    bool previous_spinner =
+        counts->HitObjects != 0 &&
+        is_spinner_type(out->HitObjects.items[counts->HitObjects - 1].Type);
+    uint32_t fast_lines = 0;
+    uint32_t rejected = 0;
+
+    const char* q = begin;
+    while (q < end) {
+        const char* eol = find_line_end(q, end);
+        const char* next = next_line(eol, end);
+        HitObject object;
+        FastColumns fast;
+        if (decode_fast_columns(q, eol, constants, &fast)) {
+            // A fast-shape time above the range is rejected as the general
+            // reader would reject it, and counts on neither route.
+            if (fast.time > static_cast<uint64_t>(kObjectTimeBound)) {
+                ++rejected;
+                q = next;
+                continue;
+            }
+            ++fast_lines;
+            object = make_object(static_cast<float>(fast.x), static_cast<float>(fast.y),
+                                 static_cast<double>(fast.time), static_cast<int32_t>(fast.type),
+                                 static_cast<int32_t>(fast.hit_sound));
+            if (!object_fits(out, counts) ||
+                !read_object_params(out, counts, &object, fast.terminator, eol, constants)) {
+                ++rejected;
+                q = next;
+                continue;
+            }
+        } else {
+            if (is_line_end_byte(*q)) {
+                ++q;
+                continue;
+            }
+            if (is_section_header(q, eol)) break;
+            if (is_blank_or_comment(q, eol)) {
+                q = next;
+                continue;
+            }
+            if (!parse_hit_object_line(out, counts, q, eol, constants, &object)) {
+                ++rejected;
+                q = next;
+                continue;
+            }
+        }
+        finish_object(&object, time_offset, counts->HitObjects == 0, previous_spinner);
+        out->HitObjects.items[counts->HitObjects] = object;
+        ++counts->HitObjects;
+        previous_spinner = is_spinner_type(object.Type);
+        q = next;
+    }
+    out->FastObjectLines += fast_lines;
+    out->RejectedLines += rejected;
+    return q;
 }
 
 ZEMBRA_NAMESPACE_END

@@ -1,0 +1,235 @@
+// Slider tails in one forward pass: control points go straight into
+// PathPoints and closed runs into PathSegments as they are read; a tail that
+// fails later is undone by restoring the two running counts, so nothing needs
+// a buffer or a counting pre-pass.
+#include "slider_path.h"
+
+#include "../driver/int_scan.h"
+#include "../driver/line_scan.h"
+#include "../fields/decimal_fields.h"
+#include "../fields/int_fields.h"
+#include "hit_object_reader.h"
+
+ZEMBRA_NAMESPACE_BEGIN
+
+namespace {
+
+constexpr int64_t kMaxSlides = 9000;
+constexpr double kLengthBound = 131072.0;
+
+ZEMBRA_INLINE bool is_curve_letter(char c) {
+    return c == 'B' || c == 'C' || c == 'L' || c == 'P';
+}
+
+// The typed run being read: its letter, degree and first point (an index in
+// PathPoints).
+struct PathRun {
+    char type;
+    uint32_t degree;
+    bool has_degree;
+    uint64_t start;
+};
+
+// A 'B' directly followed by a digit carries a degree of 1 to 2147483647.
+// Moves *p past the degree and its trailing blanks. False on a bad degree;
+// true (with no degree) when no digit follows.
+bool read_degree(char letter, const char** p, const char* e, PathRun* run) {
+    run->has_degree = false;
+    run->degree = 0;
+    if (letter != 'B' || *p >= e || !is_digit(**p)) return true;
+    int64_t v = 0;
+    const char* after = read_int_field(*p, e, &v);
+    if (after == *p || v < 1) return false;
+    run->degree = static_cast<uint32_t>(v);
+    run->has_degree = true;
+    *p = after;
+    return true;
+}
+
+// Writes the run [run.start, the current point count) as one PathSegment.
+// False when PathSegments is full.
+bool close_run(Beatmap* out, ElementCounts* counts, const PathRun& run, uint64_t entry_points) {
+    if (counts->PathSegments >= out->PathSegments.count) return false;
+    PathSegment seg{};
+    seg.Type = run.type;
+    seg.Degree = run.has_degree ? run.degree : 0;
+    seg.HasDegree = run.has_degree ? 1 : 0;
+    seg.FirstPoint = static_cast<uint32_t>(run.start - entry_points);
+    seg.PointCount = static_cast<uint32_t>(counts->PathPoints - run.start);
+    out->PathSegments.items[counts->PathSegments] = seg;
+    ++counts->PathSegments;
+    return true;
+}
+
+// One coordinate of a control point, truncated for old format versions.
+ZEMBRA_INLINE const char* read_coordinate(const char* p, const char* e, bool whole, float* v) {
+    const char* after = read_float_field(p, e, v, kPositionBound);
+    if (after != p && whole) *v = truncate_position(*v);
+    return after;
+}
+
+// One '|'-separated entry of the edge sets.
+bool check_edge_set_entry(const char* p, const char* end) {
+    const ptrdiff_t size = end - p;
+    if (size == 0) return true;
+    if (size == 3 && is_digit(p[0]) && p[1] == ':' && is_digit(p[2])) return true;
+    if (size >= 8 && is_four_digit_list(p)) return true;
+    for (int n = 1;; ++n) {
+        const char* number = skip_blanks(p, end);
+        int64_t v = 0;
+        const char* after = scan_int64(number, end, &v);
+        if (after == number || !in_field_range(v)) return false;
+        after = skip_blanks(after, end);
+        if (after == end) return n >= 2;
+        if (*after != ':') return false;
+        if (n == 4) return true;
+        p = after + 1;
+    }
+}
+
+// The tail after the curve letter and the first degree. Any false leaves
+// the counts for the caller to restore.
+bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const char* p,
+               const char* e, PathRun run, uint64_t entry_points, uint64_t entry_segments) {
+    const char curve_type = run.type;
+    const bool typed_runs = out->FormatVersion >= kFractionalPositionsVersion;
+    const bool whole_positions = !typed_runs;
+    const uint64_t point_capacity = out->PathPoints.count;
+    const bool first_has_degree = run.has_degree;
+
+    // Point list: ('|' [letter [degree] '|'] x ':' y)* ','
+    for (;;) {
+        if (p >= e) return false;
+        if (*p == ',') break;
+        if (*p != '|') return false;
+        ++p;
+        bool pending = false;
+        PathRun next_run{};
+        if (typed_runs && p < e && is_curve_letter(*p)) {
+            next_run.type = *p;
+            ++p;
+            if (!read_degree(next_run.type, &p, e, &next_run)) return false;
+            if (p >= e || *p != '|') return false;
+            ++p;
+            pending = true;
+        }
+        PathPoint point;
+        const char* after = read_coordinate(p, e, whole_positions, &point.X);
+        if (after == p || after >= e || *after != ':') return false;
+        p = after + 1;
+        after = read_coordinate(p, e, whole_positions, &point.Y);
+        if (after == p) return false;
+        p = after;
+        if (counts->PathPoints >= point_capacity) return false;
+        out->PathPoints.items[counts->PathPoints] = point;
+        ++counts->PathPoints;
+        if (pending) {
+            // The point after a letter ends the open run and starts the new one.
+            if (!close_run(out, counts, run, entry_points)) return false;
+            next_run.start = counts->PathPoints - 1;
+            run = next_run;
+        }
+    }
+
+    // Slide count: required; 0 and negatives are kept for the edge sets and
+    // stored as 1.
+    int64_t slides = 0;
+    const char* after = read_int_field(p + 1, e, &slides);
+    if (after == p + 1 || slides > kMaxSlides) return false;
+    p = after;
+    if (p < e && *p != ',') return false;
+
+    double length = 0.0;
+    if (p < e) {
+        after = read_double_field(p + 1, e, &length, kLengthBound);
+        if (after == p + 1) return false;
+        p = after;
+        if (p < e && *p != ',') return false;
+    }
+
+    // Up to three text fields; one the line does not reach is the null view.
+    StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
+    for (StrView& field : fields) {
+        if (p >= e) break;  // p is on a ',' or at the line end
+        const char* field_begin = p + 1;
+        const char* field_end = find_byte(field_begin, e, ',');
+        field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
+        p = field_end;
+    }
+    const StrView& edge_sounds = fields[0];
+    const StrView& edge_sets = fields[1];
+    const StrView& hit_sample = fields[2];
+
+    if (!check_colon_list(hit_sample, true)) return false;
+    const int32_t slides_read = static_cast<int32_t>(slides);  // -2147483647..9000
+    if (!check_edge_sets(edge_sets, slides_read)) return false;
+
+    // The last run is recorded when the path has typed runs at all: a
+    // single letter without a degree needs no segment.
+    if (typed_runs && (counts->PathSegments != entry_segments || first_has_degree)) {
+        if (!close_run(out, counts, run, entry_points)) return false;
+    }
+
+    Slider slider{};
+    slider.FirstPoint = static_cast<uint32_t>(entry_points);
+    slider.PointCount = static_cast<uint32_t>(counts->PathPoints - entry_points);
+    slider.FirstSegment = static_cast<uint32_t>(entry_segments);
+    slider.SegmentCount = static_cast<uint32_t>(counts->PathSegments - entry_segments);
+    slider.Slides = slides_read < 1 ? 1 : slides_read;
+    slider.CurveType = curve_type;
+    slider.Length = length > 0.0 ? length : 0.0;  // negatives and -0 become +0
+    slider.EdgeSounds = edge_sounds;
+    slider.EdgeSets = edge_sets;
+    out->Sliders.items[counts->Sliders] = slider;
+    object->HitSample = hit_sample;
+    object->SliderIndex = static_cast<int32_t>(counts->Sliders);
+    ++counts->Sliders;
+    return true;
+}
+
+}  // namespace
+
+bool check_edge_sets(StrView view, int32_t slides) {
+    if (view.size == 0) return true;
+    const char* p = view.data;
+    const char* const end = p + view.size;
+    if (view.size == 7 && is_digit(p[0]) && p[1] == ':' && is_digit(p[2]) && p[3] == '|' &&
+        is_digit(p[4]) && p[5] == ':' && is_digit(p[6])) {
+        return true;
+    }
+    // Entries beyond one per slide end plus one are never examined.
+    const int64_t examined = int64_t{slides < 1 ? 1 : slides} + 1;
+    for (int64_t i = 0; i < examined; ++i) {
+        const char* entry_end = find_byte(p, end, '|');
+        if (!check_edge_set_entry(p, entry_end)) return false;
+        if (entry_end == end) break;
+        p = entry_end + 1;
+    }
+    return true;
+}
+
+bool read_slider_path(Beatmap* out, ElementCounts* counts, HitObject* object, const char* cursor,
+                      const char* line_end, const ScanConstants*) {
+    const char* p = cursor;
+    const char* e = line_end;
+    if (p >= e || !is_curve_letter(*p)) return false;
+    PathRun run{};
+    run.type = *p;
+    ++p;
+    if (!read_degree(run.type, &p, e, &run)) return false;
+    // A slider whose record cannot be stored is rejected before any point
+    // is written.
+    if (counts->Sliders >= out->Sliders.count) return false;
+
+    const uint64_t entry_points = counts->PathPoints;
+    const uint64_t entry_segments = counts->PathSegments;
+    run.start = entry_points;
+    if (!read_tail(out, counts, object, p, e, run, entry_points, entry_segments)) {
+        counts->PathPoints = entry_points;
+        counts->PathSegments = entry_segments;
+        return false;
+    }
+    return true;
+}
+
+ZEMBRA_NAMESPACE_END
