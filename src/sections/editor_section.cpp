@@ -56,9 +56,9 @@ bool parse_beat_divisor(Beatmap* out, StrView value) {
 // values are kept. The list is written from element 0 on every accepted
 // line. When a valid item finds the array full the line fails part way: the
 // elements written so far stay, preset_count keeps its earlier value.
-bool parse_velocity_presets(Beatmap* out, uint64_t* preset_count, StrView value) {
-    const uint64_t capacity = out->VelocityPresets.count;
-    uint64_t count = 0;
+// Calls visit(value) for every valid item of a preset list, in order.
+template <typename Visit>
+void for_each_velocity_preset(StrView value, Visit&& visit) {
     const char* p = value.data;
     const char* const end = value.data + value.size;
     while (p < end) {
@@ -66,10 +66,19 @@ bool parse_velocity_presets(Beatmap* out, uint64_t* preset_count, StrView value)
         const StrView item = trim_space({p, static_cast<uint64_t>(item_end - p)});
         p = item_end == end ? end : item_end + 1;
         double v;
-        if (!read_editor_number(item.data, item.data + item.size, &v)) continue;
-        if (count == capacity) return false;
-        out->VelocityPresets.items[count++] = v;
+        if (read_editor_number(item.data, item.data + item.size, &v)) visit(v);
     }
+}
+
+// A list that does not fit is refused before anything is written: writing
+// it up to the capacity would leave the earlier line's count in front of a
+// mix of the two lines' values.
+bool parse_velocity_presets(Beatmap* out, uint64_t* preset_count, StrView value) {
+    uint64_t needed = 0;
+    for_each_velocity_preset(value, [&](double) { ++needed; });
+    if (needed > out->VelocityPresets.count) return false;
+    uint64_t count = 0;
+    for_each_velocity_preset(value, [&](double v) { out->VelocityPresets.items[count++] = v; });
     *preset_count = count;
     return true;
 }

@@ -2,6 +2,8 @@
 // preset list against the caller's capacity.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -161,7 +163,12 @@ TEST(EditorSection, VelocityPresetsAgainstTheCapacity) {
         EditorRun e("VelocityPresets: 1,2,3,4,5", 4);
         EXPECT_EQ(e.presets_seen, 1);
         EXPECT_EQ(e.preset_count, 0u) << "count stays at its earlier value";
-        EXPECT_EQ(e.presets(4), (std::vector<double>{1, 2, 3, 4})) << "written elements stay";
+        double untouched;
+        std::memset(&untouched, zembra_test::kSentinelByte, sizeof untouched);
+        EXPECT_EQ(std::memcmp(e.presets(4).data(), std::vector<double>(4, untouched).data(),
+                              4 * sizeof(double)),
+                  0)
+            << "a list that does not fit writes nothing";
         EXPECT_EQ(e.run.map().RejectedLines, 1u);
         EXPECT_TRUE(e.run.fixture.canaries_intact());
     }
@@ -185,14 +192,14 @@ TEST(EditorSection, LaterPresetLineReplacesTheList) {
     EXPECT_EQ(e.preset_count, 1u);
     EXPECT_EQ(e.presets(1), std::vector<double>{9});
 
-    // A later line that overflows keeps the earlier count, while its own
-    // items already overwrote the first elements.
+    // A later line that overflows is refused whole: the earlier list stays
+    // as it was, count and elements alike.
     EditorRun full(
         "VelocityPresets: 1,2\n"
         "VelocityPresets: 5,6,7\n",
         2);
     EXPECT_EQ(full.preset_count, 2u);
-    EXPECT_EQ(full.presets(2), (std::vector<double>{5, 6}));
+    EXPECT_EQ(full.presets(2), (std::vector<double>{1, 2}));
     EXPECT_EQ(full.run.map().RejectedLines, 1u);
 }
 
