@@ -1,0 +1,289 @@
+// Fast routes of the slider path reader: control points two at a time from
+// one 32-byte window, one point from a 16-byte window, single coordinates,
+// the slide count and the length by word-parallel arithmetic.
+//
+// Every function here either yields exactly what the scalar readers yield
+// for the same text (read_float_field with bound 131072 for a coordinate,
+// read_int_field for the slide count, read_double_field with bound 131072
+// for the length: the same value, the same cursor) or declines, and the
+// caller then runs the scalar reader. None of them fails a slider: a text
+// the scalar reader would reject is always declined.
+//
+// Common arguments: line_end is the end of the slider's line (its CR or LF,
+// or the end of the input); input_end is the end of the input. Windows are
+// loaded with loads bounded by input_end, so they may reach past line_end
+// but never past input_end, and nothing at or past line_end influences a
+// result.
+#pragma once
+
+#include "../driver/engine_config.h"
+
+#if ZEMBRA_FAST_PATHS
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "../driver/byte_blocks.h"
+#include "../driver/int_scan.h"
+#include "../driver/parse_state.h"
+#include "../fields/digit_words.h"
+#include "../fields/int_fields.h"
+#include "zembra_engine.h"
+
+ZEMBRA_NAMESPACE_BEGIN
+
+// Entry (nx - 1) * 4 + (ny - 1) gathers a point "|X:Y" of nx and ny digits
+// (1 to 4 each) from a 16-byte window starting at the separator before it:
+// X's digits right-aligned in lanes 0-3, Y's in lanes 4-7, zeros elsewhere.
+inline constexpr std::array<std::array<uint8_t, 16>, 16> PointGatherTable = [] {
+    std::array<std::array<uint8_t, 16>, 16> t{};
+    for (unsigned nx = 1; nx <= 4; ++nx) {
+        for (unsigned ny = 1; ny <= 4; ++ny) {
+            std::array<uint8_t, 16>& e = t[(nx - 1) * 4 + (ny - 1)];
+            for (uint8_t& b : e) b = 0x80;
+            for (unsigned i = 0; i < nx; ++i) e[4 - nx + i] = static_cast<uint8_t>(1 + i);
+            for (unsigned i = 0; i < ny; ++i) e[8 - ny + i] = static_cast<uint8_t>(nx + 2 + i);
+        }
+    }
+    return t;
+}();
+static_assert(PointGatherTable[10][0] == 0x80 && PointGatherTable[10][1] == 1 &&
+              PointGatherTable[10][5] == 5 && PointGatherTable[10][8] == 0x80);  // (3, 3)
+static_assert(PointGatherTable[15][0] == 1 && PointGatherTable[15][4] == 6 &&
+              PointGatherTable[15][7] == 9);  // (4, 4)
+
+namespace slider_fast_detail {
+
+// The 8 bytes at p as a little-endian word, zero past input_end.
+ZEMBRA_INLINE uint64_t load_word_bounded(const char* p, const char* input_end) {
+    if (ZEMBRA_LIKELY(input_end - p >= 8)) return load_u64(p);
+    uint64_t w = 0;
+    if (p < input_end) std::memcpy(&w, p, static_cast<size_t>(input_end - p));
+    return w;
+}
+
+ZEMBRA_INLINE __m256i broadcast(const uint8_t (&bytes)[32]) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// Decodes "|X:Y" from a 16-byte window whose byte 0 is the separator before
+// the point, X and Y having nx and ny digits (1 to 4).
+ZEMBRA_INLINE void decode_point_window(__m128i window, unsigned nx, unsigned ny,
+                                       const ScanConstants* constants, PathPoint* out) {
+    __m128i v = _mm_sub_epi8(
+        window, _mm_load_si128(reinterpret_cast<const __m128i*>(constants->Zero)));
+    v = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                PointGatherTable[(nx - 1) * 4 + (ny - 1)].data())));
+    v = _mm_maddubs_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(constants->ByteWeights)));
+    v = _mm_madd_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(constants->WordWeights)));
+    // Lanes 0 and 1 hold X and Y as integers of at most four digits.
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtepi32_ps(v));
+}
+
+ZEMBRA_INLINE bool bit(uint32_t mask, uint32_t i) { return ((mask >> i) & 1u) != 0; }
+
+}  // namespace slider_fast_detail
+
+// Control points at a '|' of the point list.
+//
+// pipe: the '|' before a point (pipe < line_end). Loads the 32 bytes from
+// pipe and decodes the point "|X:Y" when X and Y are 1 to 4 plain digits
+// and the byte after Y is '|' or ',' inside the line; when that byte is '|'
+// and the next point has the same shape, it is decoded as well. Shapes 3:3,
+// 3:2 and 1:1 are confirmed by one mask comparison each; any other digit
+// counts by the general test.
+//
+// Returns the number of points written to out[0], out[1] (0, 1 or 2; the
+// caller provides room for two) and, when it is not 0, sets *cursor to the
+// terminator of the last point decoded ('|' or ','), where the scalar
+// reader's cursor would stand after reading Y and its (absent) blanks.
+// Returns 0 without touching *cursor when the first point does not have the
+// shape: a segment letter, a sign, a blank, a fraction, an exponent, a
+// fifth digit, or a point that is cut by the line end. The values are whole
+// numbers, so they need no truncation for old format versions.
+//
+// When two points are decoded and a segment letter was pending, the run the
+// letter opens starts at the first of them: the caller closes the pending
+// run as if it had stopped after out[0].
+ZEMBRA_INLINE unsigned decode_path_points(const char* pipe, const char* line_end,
+                                          const char* input_end, const ScanConstants* constants,
+                                          PathPoint* out, const char** cursor) {
+    using namespace slider_fast_detail;
+    const __m256i v = load_block(pipe, input_end);
+    const uint32_t in_line = low_bits32(line_end - pipe);
+    // Past the line end every byte is a non-digit and no separator.
+    const uint32_t m = non_digit_mask(v) | ~in_line;
+    const uint32_t colons = byte_mask(_mm256_cmpeq_epi8(v, broadcast(constants->Colon))) & in_line;
+    const uint32_t pipes = byte_mask(_mm256_cmpeq_epi8(v, broadcast(constants->Pipe))) & in_line;
+    const uint32_t ends =
+        (byte_mask(_mm256_cmpeq_epi8(v, broadcast(constants->Comma))) & in_line) | pipes;
+    const __m128i low = _mm256_castsi256_si128(v);
+    const __m128i high = _mm256_extracti128_si256(v, 1);
+
+    // Shape 3:3, "|ddd:ddd|".
+    if ((m & 0xFFu) == 0x11u && bit(colons, 4) && bit(ends, 8)) {
+        decode_point_window(low, 3, 3, constants, &out[0]);
+        if (bit(pipes, 8) && ((m >> 8) & 0xFFu) == 0x11u && bit(colons, 12) && bit(ends, 16)) {
+            decode_point_window(_mm_alignr_epi8(high, low, 8), 3, 3, constants, &out[1]);
+            *cursor = pipe + 16;
+            return 2;
+        }
+        *cursor = pipe + 8;
+        return 1;
+    }
+    // Shape 3:2, "|ddd:dd|".
+    if ((m & 0x7Fu) == 0x11u && bit(colons, 4) && bit(ends, 7)) {
+        decode_point_window(low, 3, 2, constants, &out[0]);
+        if (bit(pipes, 7) && (m & 0x3F80u) == 0x880u && bit(colons, 11) && bit(ends, 14)) {
+            decode_point_window(_mm_alignr_epi8(high, low, 7), 3, 2, constants, &out[1]);
+            *cursor = pipe + 14;
+            return 2;
+        }
+        *cursor = pipe + 7;
+        return 1;
+    }
+    // Shape 1:1, "|d:d|".
+    if ((m & 0xFu) == 0x5u && bit(colons, 2) && bit(ends, 4)) {
+        decode_point_window(low, 1, 1, constants, &out[0]);
+        if (bit(pipes, 4) && (m & 0xF0u) == 0x50u && bit(colons, 6) && bit(ends, 8)) {
+            decode_point_window(_mm_srli_si128(low, 4), 1, 1, constants, &out[1]);
+            *cursor = pipe + 8;
+            return 2;
+        }
+        *cursor = pipe + 4;
+        return 1;
+    }
+    // General: the first four non-digits after byte 0 (32 when fewer).
+    uint32_t rest = m & ~1u;
+    const uint32_t p1 = _tzcnt_u32(rest);
+    rest = _blsr_u32(rest);
+    const uint32_t p2 = _tzcnt_u32(rest);
+    const uint32_t nx = p1 - 1, ny = p2 - p1 - 1;
+    if (nx - 1 > 3 || ny - 1 > 3 || !bit(colons, p1) || !bit(ends, p2)) return 0;
+    decode_point_window(low, nx, ny, constants, &out[0]);
+    *cursor = pipe + p2;
+    if (!bit(pipes, p2)) return 1;
+    rest = _blsr_u32(rest);
+    const uint32_t p3 = _tzcnt_u32(rest);
+    rest = _blsr_u32(rest);
+    const uint32_t p4 = _tzcnt_u32(rest);
+    const uint32_t nx2 = p3 - p2 - 1, ny2 = p4 - p3 - 1;
+    if (nx2 - 1 > 3 || ny2 - 1 > 3 || !bit(colons, p3) || !bit(ends, p4)) return 1;
+    // p2 <= 10, so the second point's 16 bytes lie inside the 32 loaded.
+    alignas(32) uint8_t bytes[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), v);
+    decode_point_window(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p2)), nx2, ny2,
+                        constants, &out[1]);
+    *cursor = pipe + p4;
+    return 2;
+}
+
+// One point from the 16 bytes at a '|', for the point after a segment letter
+// (pipe: the '|' that follows the letter or its degree; pipe < line_end).
+// Decodes "|X:Y" when X and Y are 1 to 4 plain digits and the byte after Y
+// is '|' or ',' inside the line. Returns the position of that byte, or
+// nullptr (nothing written) to decline.
+ZEMBRA_INLINE const char* decode_path_point16(const char* pipe, const char* line_end,
+                                              const char* input_end,
+                                              const ScanConstants* constants, PathPoint* out) {
+    using namespace slider_fast_detail;
+    const __m128i v = load_block16(pipe, input_end);
+    const uint32_t in_line = low_bits32(line_end - pipe) & 0xFFFFu;
+    const uint32_t m = non_digit_mask16(v) | ~in_line;
+    const __m128i comma = _mm_load_si128(reinterpret_cast<const __m128i*>(constants->Comma));
+    const __m128i colon = _mm_load_si128(reinterpret_cast<const __m128i*>(constants->Colon));
+    const __m128i bar = _mm_load_si128(reinterpret_cast<const __m128i*>(constants->Pipe));
+    const uint32_t colons = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, colon))) & in_line;
+    const uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(
+                              _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, bar)))) &
+                          in_line;
+    uint32_t rest = m & ~1u;
+    const uint32_t p1 = _tzcnt_u32(rest);
+    const uint32_t p2 = _tzcnt_u32(_blsr_u32(rest));
+    const uint32_t nx = p1 - 1, ny = p2 - p1 - 1;
+    if (nx - 1 > 3 || ny - 1 > 3 || !bit(colons, p1) || !bit(ends, p2)) return nullptr;
+    decode_point_window(v, nx, ny, constants, out);
+    return pipe + p2;
+}
+
+// X alone. first: the byte after the '|' (first <= line_end). When 1 to 4
+// digits start there and the byte after them is ':' inside the line, stores
+// their value and returns the position of the ':'; otherwise returns nullptr
+// and the caller reads X with read_float_field from `first`.
+ZEMBRA_INLINE const char* decode_point_x(const char* first, const char* line_end,
+                                         const char* input_end, float* out) {
+    using namespace slider_fast_detail;
+    const uint64_t w = load_word_bounded(first, input_end);
+    const unsigned n = count_leading_digits(w);
+    if (n < 1 || n > 4 || line_end - first <= static_cast<ptrdiff_t>(n)) return nullptr;
+    if (static_cast<char>(w >> (8 * n)) != ':') return nullptr;
+    *out = static_cast<float>(digits_value4(static_cast<uint32_t>(w), n));
+    return first + n;
+}
+
+// Y alone. first: the byte after the ':' (first <= line_end). When 1 to 4
+// digits start there and the byte after them is ':', '|' or ',' inside the
+// line, stores their value and returns the position of that byte (a ':' is
+// for the point loop to reject); otherwise returns nullptr and the caller
+// reads Y with read_float_field from `first`.
+ZEMBRA_INLINE const char* decode_point_y(const char* first, const char* line_end,
+                                         const char* input_end, float* out) {
+    using namespace slider_fast_detail;
+    const uint64_t w = load_word_bounded(first, input_end);
+    const unsigned n = count_leading_digits(w);
+    if (n < 1 || n > 4 || line_end - first <= static_cast<ptrdiff_t>(n)) return nullptr;
+    const char after = static_cast<char>(w >> (8 * n));
+    if (after != ':' && after != '|' && after != ',') return nullptr;
+    *out = static_cast<float>(digits_value4(static_cast<uint32_t>(w), n));
+    return first + n;
+}
+
+// Slide count. comma: the ',' that ends the point list (comma < line_end).
+// When one to seven digits follow it (counted up to the line end), stores
+// their value and returns the position after them and after any blanks up
+// to the line end, exactly as read_int_field (comma + 1, line_end) would;
+// otherwise (no digit first, or eight or more digits) returns nullptr and
+// the caller runs read_int_field. The bound of 9000 and the check of what
+// follows are the caller's, for every route alike.
+ZEMBRA_INLINE const char* decode_slide_count(const char* comma, const char* line_end,
+                                             const char* input_end, int64_t* out) {
+    using namespace slider_fast_detail;
+    const char* d = comma + 1;
+    const ptrdiff_t available = line_end - d;
+    // "d," and "dd,": the counts of nearly every slider.
+    if (available >= 2 && is_digit(d[0])) {
+        if (d[1] == ',') {
+            *out = d[0] - '0';
+            return d + 1;
+        }
+        if (available >= 3 && is_digit(d[1]) && d[2] == ',') {
+            *out = (d[0] - '0') * 10 + (d[1] - '0');
+            return d + 2;
+        }
+    }
+    const uint64_t w = load_word_bounded(d, input_end);
+    unsigned n = count_leading_digits(w);
+    // Digits at or past the line end belong to no value.
+    if (static_cast<ptrdiff_t>(n) > available) n = static_cast<unsigned>(available);
+    if (n < 1 || n > 7) return nullptr;
+    *out = static_cast<int64_t>(digits_value8(w, n));
+    return skip_blanks(d + n, line_end);
+}
+
+// Length. comma: the ',' before the length (comma < line_end). When the
+// field starts with 1 to 8 digits, optionally followed by '.' and up to 13
+// digits (at most 18 digits in all), is not followed by 'e' or 'E', has a
+// mantissa of at most 2^53 and a value of at most 131072, stores the value
+// and returns the position after the number and any blanks up to the line
+// end, exactly as read_double_field (comma + 1, line_end, out, 131072)
+// would. Otherwise returns nullptr and the caller runs read_double_field.
+// Digits, '.' and 'e' are taken only from before the line end.
+const char* decode_slider_length(const char* comma, const char* line_end, const char* input_end,
+                                 double* out);
+
+ZEMBRA_NAMESPACE_END
+
+#endif  // ZEMBRA_FAST_PATHS
