@@ -693,6 +693,8 @@ std::string generate_beatmap(uint64_t seed, uint64_t file_number, uint64_t targe
     text += "[TimingPoints]\n" + g.timing + "\n\n";
     if (prof.colours) text += colours + "\n";
     text += "[HitObjects]\n" + g.objects;
+    // Some editors leave the last line without a line break.
+    if (rng.percent(30)) text.pop_back();
 
     if (!prof.crlf) return text;
     std::string crlf;
