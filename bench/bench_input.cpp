@@ -64,7 +64,7 @@ BenchInput build() {
         const std::vector<std::string> cols = split(line, ',');
         if (cols.size() < 5) continue;
         for (size_t i = 0; i < 5; ++i) add_field(&in.object_integers, cols[i]);
-        const int type = std::stoi(cols[3]);
+        const int32_t type = static_cast<int32_t>(std::stol(cols[3]));
         if ((type & 2) == 0 || (type & 1) != 0 || cols.size() < 8) continue;
         add_field(&in.slider_lengths, cols[7]);
         const std::vector<std::string> path = split(cols[5], '|');

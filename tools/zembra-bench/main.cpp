@@ -8,6 +8,7 @@
 // so the fastest round is the closest to what the code costs.
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,7 +46,7 @@ void print_usage(std::FILE* out) {
         out);
 }
 
-int fail(const std::string& message) {
+int32_t fail(const std::string& message) {
     std::fprintf(stderr, "zembra-bench: %s\n", message.c_str());
     return 1;
 }
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     uint64_t generate = 32, seed = 1, size = zembra_tools::kDefaultCorpusFileSize;
     bool compare = false;
 
-    for (int i = 1; i < argc; ++i) {
+    for (int32_t i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
@@ -262,13 +263,13 @@ int main(int argc, char** argv) {
         engines.push_back(loaded.engine);
     }
 
-    std::printf("corpus: %zu files, %.2f MB, %llu lines%s\n", files.size(),
+    std::printf("corpus: %zu files, %.2f MB, %" PRIu64 " lines%s\n", files.size(),
                 static_cast<double>(totals.bytes) / 1e6,
-                static_cast<unsigned long long>(totals.lines), origin.c_str());
-    std::printf("threads: %llu (each parses the whole corpus with its own records; figures are\n"
-                "         the sum over threads), rounds: %llu (best reported), >= %.2f s per round\n",
-                static_cast<unsigned long long>(opt.threads),
-                static_cast<unsigned long long>(opt.rounds), opt.min_time);
+                static_cast<uint64_t>(totals.lines), origin.c_str());
+    std::printf("threads: %" PRIu64 " (each parses the whole corpus with its own records; figures are\n"
+                "         the sum over threads), rounds: %" PRIu64 " (best reported), >= %.2f s per round\n",
+                static_cast<uint64_t>(opt.threads),
+                static_cast<uint64_t>(opt.rounds), opt.min_time);
     std::printf("A section's row parses with only that section requested (the engine skips\n"
                 "the others) and divides that time by the section's own bytes and lines.\n\n");
 
@@ -302,8 +303,8 @@ int main(int argc, char** argv) {
         };
         const double t_memchr = scan(zembra_tools::count_lines_memchr);
         const uint64_t memchr_lines = check;
-        std::printf("  %-16s %10llu %9.1f %12.1f %9.2f", row_label(row.id).c_str(),
-                    static_cast<unsigned long long>(row.lines), static_cast<double>(row.bytes) / 1e3,
+        std::printf("  %-16s %10" PRIu64 " %9.1f %12.1f %9.2f", row_label(row.id).c_str(),
+                    static_cast<uint64_t>(row.lines), static_cast<double>(row.bytes) / 1e3,
                     mb_per_s(row.bytes, t_memchr) * threads, ns_per_line(row.lines, t_memchr) / threads);
         if (avx2) {
             const double t_avx2 = scan(zembra_tools::count_lines_avx2);
@@ -312,8 +313,8 @@ int main(int argc, char** argv) {
         } else {
             std::printf(" %12s %9s", "n/a", "n/a");
         }
-        if (memchr_lines != row.lines) std::printf("  (memchr found %llu lines: lone CR ends)",
-                                                   static_cast<unsigned long long>(memchr_lines));
+        if (memchr_lines != row.lines) std::printf("  (memchr found %" PRIu64 " lines: lone CR ends)",
+                                                   static_cast<uint64_t>(memchr_lines));
         std::printf("\n");
     }
 
@@ -362,27 +363,27 @@ int main(int argc, char** argv) {
             });
             const double rate = mb_per_s(row.bytes, t) * threads;
             mbps[e].push_back(rate);
-            std::printf("  %-16s %10llu %9.1f %10.1f %10.2f %9.2f\n", row_label(row.id).c_str(),
-                        static_cast<unsigned long long>(row.lines),
+            std::printf("  %-16s %10" PRIu64 " %9.1f %10.1f %10.2f %9.2f\n", row_label(row.id).c_str(),
+                        static_cast<uint64_t>(row.lines),
                         static_cast<double>(row.bytes) / 1e3, rate,
                         static_cast<double>(row.lines) / t / 1e6 * threads,
                         ns_per_line(row.lines, t) / threads);
         }
         const uint64_t routed = c.fast + c.general;
         if (routed > 0) {
-            std::printf("  hit-object lines on the fast route: %.2f %% (%llu fast, %llu general)\n",
+            std::printf("  hit-object lines on the fast route: %.2f %% (%" PRIu64 " fast, %" PRIu64 " general)\n",
                         100.0 * static_cast<double>(c.fast) / static_cast<double>(routed),
-                        static_cast<unsigned long long>(c.fast),
-                        static_cast<unsigned long long>(c.general));
+                        static_cast<uint64_t>(c.fast),
+                        static_cast<uint64_t>(c.general));
         } else {
             std::printf("  hit-object lines on the fast route: n/a (no hit-object line was read)\n");
         }
-        std::printf("  whole-file parse: %llu hit objects, %llu timing points, %llu rejected lines, "
-                    "%llu skipped event lines\n",
-                    static_cast<unsigned long long>(c.hit_objects),
-                    static_cast<unsigned long long>(c.timing_points),
-                    static_cast<unsigned long long>(c.rejected),
-                    static_cast<unsigned long long>(c.skipped_events));
+        std::printf("  whole-file parse: %" PRIu64 " hit objects, %" PRIu64 " timing points, %" PRIu64 " rejected lines, "
+                    "%" PRIu64 " skipped event lines\n",
+                    static_cast<uint64_t>(c.hit_objects),
+                    static_cast<uint64_t>(c.timing_points),
+                    static_cast<uint64_t>(c.rejected),
+                    static_cast<uint64_t>(c.skipped_events));
     }
 
     if (engines.size() > 1) {

@@ -1,5 +1,6 @@
 #include "beatmap_generator.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <vector>
 
@@ -654,7 +655,7 @@ std::string make_editor(CorpusRng* rng, const FileProfile& prof, const Generated
 
 std::string corpus_file_name(uint64_t file_number) {
     char name[32];
-    std::snprintf(name, sizeof name, "map-%04llu.txt", static_cast<unsigned long long>(file_number));
+    std::snprintf(name, sizeof name, "map-%04" PRIu64 ".txt", static_cast<uint64_t>(file_number));
     return name;
 }
 

@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    static uint64_t rotl(uint64_t x, int32_t k) { return (x << k) | (x >> (64 - k)); }
 
     uint64_t state_[4];
 };

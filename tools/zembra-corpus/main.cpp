@@ -1,5 +1,6 @@
 // zembra-corpus: write a deterministic corpus of generated beatmap files, or
 // one of its files to stdout.
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,7 @@ void print_usage(std::FILE* out) {
         out);
 }
 
-int fail(const std::string& message) {
+int32_t fail(const std::string& message) {
     std::fprintf(stderr, "zembra-corpus: %s\n", message.c_str());
     return 1;
 }
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     uint64_t index = 1;
     bool to_stdout = false;
 
-    for (int i = 1; i < argc; ++i) {
+    for (int32_t i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--stdout") {
             to_stdout = true;
@@ -129,8 +130,8 @@ int main(int argc, char** argv) {
         if (!write_file(path, bytes)) return fail("cannot write " + path.string());
         total += bytes.size();
     }
-    std::fprintf(stderr, "zembra-corpus: wrote %llu files, %llu bytes, to %s\n",
-                 static_cast<unsigned long long>(count), static_cast<unsigned long long>(total),
+    std::fprintf(stderr, "zembra-corpus: wrote %" PRIu64 " files, %" PRIu64 " bytes, to %s\n",
+                 static_cast<uint64_t>(count), static_cast<uint64_t>(total),
                  out_dir.c_str());
     return 0;
 }
