@@ -1,0 +1,82 @@
+// Whole-file parses through the exported interface of the fast and the
+// scalar library, as a host calls them: the whole file, and each section of
+// the hit-object road requested alone.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "../tools/common/engine_library.h"
+#include "../tools/common/host_beatmap.h"
+#include "bench_input.h"
+
+namespace {
+
+struct Library {
+    const char* label;
+    const char* path;
+};
+
+constexpr Library kLibraries[] = {{"avx2", ZEMBRA_ENGINE_PATH}, {"scalar", ZEMBRA_SCALAR_ENGINE_PATH}};
+
+struct Request {
+    const char* label;
+    SectionMask mask;
+};
+
+constexpr Request kRequests[] = {
+    {"whole_file", ZEMBRA_ALL_SECTIONS},
+    {"TimingPoints", ZEMBRA_SECTION_BIT(SectionTimingPoints)},
+    {"HitObjects", ZEMBRA_SECTION_BIT(SectionHitObjects)},
+};
+
+void bm_parse(benchmark::State& state, Library library, Request request) {
+    const zembra_tools::LoadedEngine loaded = zembra_tools::load_engine_library(library.path);
+    if (loaded.engine == nullptr) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    const zembra_bench::BenchInput& in = zembra_bench::bench_input();
+    const std::vector<char> bytes(in.file.begin(), in.file.end());
+    zembra_tools::HostBeatmap host;
+    host.prepare(bytes);
+    const Beatmap initial = host.map;
+    const StrView view{bytes.data(), bytes.size()};
+    for (auto _ : state) {
+        host.map = initial;
+        loaded.engine->parse(&view, &host.map, &request.mask);
+        benchmark::ClobberMemory();
+    }
+    // Per byte and line of the file for the whole parse, of the section for
+    // a section alone (whose time includes passing over the others).
+    uint64_t lines = in.lines, size = bytes.size();
+    if (request.mask == ZEMBRA_SECTION_BIT(SectionTimingPoints)) {
+        lines = in.timing_lines;
+        size = in.timing_size;
+    }
+    if (request.mask == ZEMBRA_SECTION_BIT(SectionHitObjects)) {
+        lines = in.objects_lines;
+        size = in.objects_size;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(size) * n));
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * n, benchmark::Counter::kIsRate);
+    state.counters["s/line"] = benchmark::Counter(
+        static_cast<double>(lines) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["fast_lines"] = static_cast<double>(host.map.FastObjectLines);
+}
+
+struct Registrar {
+    Registrar() {
+        for (const Request& request : kRequests) {
+            for (const Library& library : kLibraries) {
+                const std::string name = std::string("parse/") + request.label + "/" + library.label;
+                benchmark::RegisterBenchmark(name.c_str(), bm_parse, library, request);
+            }
+        }
+    }
+};
+
+const Registrar registrar;
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "bench_corpus.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <filesystem>
+
+#include "../common/host_beatmap.h"
+
+namespace zembra_tools {
+
+namespace {
+
+constexpr const char* kSectionNames[kSectionSlots] = {
+    "(before the first section)", "General", "Editor", "Metadata", "Difficulty", "Events",
+    "TimingPoints", "Colours", "HitObjects", "(unknown sections)"};
+
+// Header line [p, eol): '[' first, ']' last once trailing spaces and tabs
+// are cut. Returns the section id, or 0 when the line is no header.
+uint32_t header_id(const char* p, const char* eol) {
+    if (p >= eol || *p != '[') return 0;
+    while (eol > p && (eol[-1] == ' ' || eol[-1] == '\t')) --eol;
+    if (eol - p < 2 || eol[-1] != ']') return 0;
+    const size_t n = static_cast<size_t>(eol - p - 2);
+    for (uint32_t id = 1; id <= 8; ++id) {
+        if (std::strlen(kSectionNames[id]) == n && std::memcmp(p + 1, kSectionNames[id], n) == 0) {
+            return id;
+        }
+    }
+    return 9;
+}
+
+bool add_file(const std::filesystem::path& path, std::vector<CorpusFile>* files,
+              std::string* error) {
+    CorpusFile file;
+    file.name = path.string();
+    if (!read_file(file.name, &file.bytes, error)) return false;
+    index_sections(&file);
+    files->push_back(std::move(file));
+    return true;
+}
+
+}  // namespace
+
+const char* section_label(uint32_t id) { return id < kSectionSlots ? kSectionNames[id] : "?"; }
+
+void index_sections(CorpusFile* file) {
+    const char* const base = file->bytes.data();
+    const char* const end = base + file->bytes.size();
+    file->spans.clear();
+    file->lines = 0;
+    SectionSpan current{0, 0, 0, 0};
+    const char* p = base;
+    while (p < end) {
+        const char* eol = p;
+        while (eol < end && *eol != '\n' && *eol != '\r') ++eol;
+        const uint32_t id = header_id(p, eol);
+        if (id != 0) {
+            current.size = static_cast<uint64_t>(p - base) - current.begin;
+            if (current.size > 0) file->spans.push_back(current);
+            current = SectionSpan{id, static_cast<uint64_t>(p - base), 0, 0};
+        }
+        ++current.lines;
+        ++file->lines;
+        if (eol >= end) break;
+        p = eol + ((*eol == '\r' && eol + 1 < end && eol[1] == '\n') ? 2 : 1);
+    }
+    current.size = static_cast<uint64_t>(end - base) - current.begin;
+    if (current.size > 0) file->spans.push_back(current);
+}
+
+bool load_corpus_path(const std::string& path, std::vector<CorpusFile>* files, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) return add_file(path, files, error);
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+        if (entry.is_regular_file()) entries.push_back(entry.path());
+    }
+    if (ec) {
+        *error = "cannot list " + path + ": " + ec.message();
+        return false;
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const auto& entry : entries) {
+        if (!add_file(entry, files, error)) return false;
+    }
+    return true;
+}
+
+bool load_corpus_list(const std::string& list, std::vector<CorpusFile>* files, std::string* error) {
+    std::vector<char> text;
+    if (!read_file(list, &text, error)) return false;
+    std::string line;
+    text.push_back('\n');
+    for (char c : text) {
+        if (c != '\n' && c != '\r') {
+            line += c;
+            continue;
+        }
+        if (!line.empty() && !add_file(line, files, error)) return false;
+        line.clear();
+    }
+    return true;
+}
+
+CorpusTotals total_corpus(const std::vector<CorpusFile>& files) {
+    CorpusTotals t;
+    for (const CorpusFile& f : files) {
+        t.bytes += f.bytes.size();
+        t.lines += f.lines;
+        for (const SectionSpan& s : f.spans) {
+            t.section_bytes[s.id] += s.size;
+            t.section_lines[s.id] += s.lines;
+        }
+    }
+    return t;
+}
+
+uint64_t count_lines_memchr(const char* p, const char* end) {
+    uint64_t lines = 0;
+    while (p < end) {
+        ++lines;
+        const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (hit == nullptr) break;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return lines;
+}
+
+#if defined(__GNUC__)
+#define ZEMBRA_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define ZEMBRA_TARGET_AVX2
+#endif
+
+namespace {
+
+// First CR or LF in [p, end), or end: full 32-byte blocks by compare and
+// mask, the short tail byte by byte so no load passes `end`.
+ZEMBRA_TARGET_AVX2 const char* find_line_end_avx2(const char* p, const char* end) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    while (end - p >= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+        if (m != 0) return p + std::countr_zero(m);
+        p += 32;
+    }
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+}  // namespace
+
+ZEMBRA_TARGET_AVX2 uint64_t count_lines_avx2(const char* p, const char* end) {
+    uint64_t lines = 0;
+    while (p < end) {
+        ++lines;
+        const char* eol = find_line_end_avx2(p, end);
+        if (eol >= end) break;
+        p = eol + ((*eol == '\r' && eol + 1 < end && eol[1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+bool cpu_has_avx2() {
+#if defined(__GNUC__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return true;  // the engine itself needs AVX2; a host without it cannot run it either
+#endif
+}
+
+}  // namespace zembra_tools
