@@ -25,8 +25,13 @@ struct FastColumns {
 
 // True when the line [q, line_end) starts with the fast shape; then *out holds
 // the five values and the terminator. False (nothing promised about *out)
-// for every other line. No byte at or past line_end is looked at.
-bool decode_fast_columns(const char* q, const char* line_end, const ScanConstants* constants,
-                         FastColumns* out);
+// for every other line. No byte at or past line_end changes the answer; the
+// vector decoder may load up to input_end.
+bool decode_fast_columns(const char* q, const char* line_end, const char* input_end,
+                         const ScanConstants* constants, FastColumns* out);
+
+// The plain byte-by-byte definition of the same test and decode, which the
+// vector decoder must equal.
+bool decode_fast_columns_scalar(const char* q, const char* line_end, FastColumns* out);
 
 ZEMBRA_NAMESPACE_END

@@ -61,7 +61,7 @@ ZEMBRA_INLINE FivePositions lowest_five(uint32_t m) {
 }  // namespace
 
 bool decode_fast_columns_avx2(const char* q, const char* line_end, const char* input_end,
-                              const ScanConstants* constants, FastColumnsAvx2* out) {
+                              const ScanConstants* constants, FastColumns* out) {
     const ptrdiff_t length = line_end - q;
     if (length < kShortestFastLine) return false;
 

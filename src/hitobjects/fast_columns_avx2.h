@@ -12,16 +12,9 @@
 #include <cstdint>
 
 #include "../driver/parse_state.h"
+#include "fast_columns.h"
 
 ZEMBRA_NAMESPACE_BEGIN
-
-struct FastColumnsAvx2 {
-    uint32_t x, y;           // 0..999
-    uint64_t time;           // 0..9999999999; above 2147483647 the line must be rejected
-    uint32_t type;           // 0..999
-    uint32_t hit_sound;      // 0..99
-    const char* terminator;  // q + p4: the ',' after the hit sound, or line_end
-};
 
 // Decodes the five leading columns of the line [q, line_end) when the line
 // starts with exactly: x of 1-3 digits, ',', y of 1-3 digits, ',', time of
@@ -46,7 +39,7 @@ struct FastColumnsAvx2 {
 // count as non-digits that are not commas). `constants` supplies the ','
 // and '0' vectors.
 bool decode_fast_columns_avx2(const char* q, const char* line_end, const char* input_end,
-                              const ScanConstants* constants, FastColumnsAvx2* out);
+                              const ScanConstants* constants, FastColumns* out);
 
 // True when the byte at `terminator` is ',' and exactly eight bytes follow it
 // up to line_end, being digit ':' digit ':' digit ':' digit ':' (one ASCII

@@ -48,14 +48,15 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
 // its common columns, before anything else is written.
 bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line_begin,
                            const char* line_end, const ScanConstants* constants,
-                           HitObject* object);
+                           const char* input_end, HitObject* object);
 
 // What follows column 5, by the object's kind. cursor is right after column
 // 5 (a ',' or line_end). Fills EndTime, HitSample and, for a slider,
 // SliderIndex; answers false when the line is to be rejected (a slider then
 // leaves every count as it was).
 bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
-                        const char* cursor, const char* line_end, const ScanConstants* constants);
+                        const char* cursor, const char* line_end, const ScanConstants* constants,
+                        const char* input_end);
 
 // A hold note's sixth column: end time, then optionally ':' and the hit
 // sample. Without an end time the start time is the answer.

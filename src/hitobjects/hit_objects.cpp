@@ -6,6 +6,7 @@
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "fast_columns.h"
+#include "fast_columns_avx2.h"
 #include "slider_path.h"
 
 ZEMBRA_NAMESPACE_BEGIN
@@ -141,7 +142,8 @@ bool read_hold_params(double start_time, const char* cursor, const char* line_en
 }
 
 bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
-                        const char* cursor, const char* line_end, const ScanConstants* constants) {
+                        const char* cursor, const char* line_end, const ScanConstants* constants,
+                        const char* input_end) {
     const char* c = cursor;
     switch (kind_of(object->Type)) {
         case ObjectKind::Circle: {
@@ -151,7 +153,7 @@ bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
         }
         case ObjectKind::Slider:
             if (c >= line_end || *c != ',') return false;
-            return read_slider_path(out, counts, object, c + 1, line_end, constants);
+            return read_slider_path(out, counts, object, c + 1, line_end, constants, input_end);
         case ObjectKind::Spinner: {
             if (c >= line_end || *c != ',') return false;
             double end_time = 0.0;
@@ -184,7 +186,7 @@ bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
 
 bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line_begin,
                            const char* line_end, const ScanConstants* constants,
-                           HitObject* object) {
+                           const char* input_end, HitObject* object) {
     const char* p = line_begin;
     const char* e = line_end;
     const char* after;
@@ -224,10 +226,31 @@ bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line
                               static_cast<int32_t>(hit_sound));
     // A full array rejects the line before a slider can write anything.
     if (!object_fits(out, counts)) return false;
-    if (!read_object_params(out, counts, &o, after, e, constants)) return false;
+    if (!read_object_params(out, counts, &o, after, e, constants, input_end)) return false;
     *object = o;
     return true;
 }
+
+namespace {
+
+// The fast route's completion: the two commonest circle endings need no
+// column reader; everything else goes through read_object_params.
+ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, HitObject* object,
+                                        const char* terminator, const char* line_end,
+                                        const ScanConstants* constants, const char* input_end) {
+#if ZEMBRA_FAST_PATHS
+    if (kind_of(object->Type) == ObjectKind::Circle) {
+        if (terminator == line_end) return true;  // HitSample stays the null view
+        if (check_circle_sample_ending(terminator, line_end)) {
+            object->HitSample = StrView{terminator + 1, 8};
+            return true;
+        }
+    }
+#endif
+    return read_object_params(out, counts, object, terminator, line_end, constants, input_end);
+}
+
+}  // namespace
 
 const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* begin,
                              const char* end, const ScanConstants* constants,
@@ -245,7 +268,7 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
         const char* next = next_line(eol, end);
         HitObject object;
         FastColumns fast;
-        if (decode_fast_columns(q, eol, constants, &fast)) {
+        if (decode_fast_columns(q, eol, end, constants, &fast)) {
             // A fast-shape time above the range is rejected as the general
             // reader would reject it, and counts on neither route.
             if (fast.time > static_cast<uint64_t>(kObjectTimeBound)) {
@@ -258,7 +281,7 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
                                  static_cast<double>(fast.time), static_cast<int32_t>(fast.type),
                                  static_cast<int32_t>(fast.hit_sound));
             if (!object_fits(out, counts) ||
-                !read_object_params(out, counts, &object, fast.terminator, eol, constants)) {
+                !complete_fast_object(out, counts, &object, fast.terminator, eol, constants, end)) {
                 ++rejected;
                 q = next;
                 continue;
@@ -273,7 +296,7 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
                 q = next;
                 continue;
             }
-            if (!parse_hit_object_line(out, counts, q, eol, constants, &object)) {
+            if (!parse_hit_object_line(out, counts, q, eol, constants, end, &object)) {
                 ++rejected;
                 q = next;
                 continue;

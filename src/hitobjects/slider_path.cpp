@@ -9,6 +9,7 @@
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "hit_object_reader.h"
+#include "slider_fast_path.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -68,6 +69,42 @@ ZEMBRA_INLINE const char* read_coordinate(const char* p, const char* e, bool who
     return after;
 }
 
+// The point "X:Y" after the separator at sep (a '|'), with the blanks
+// around each number. Returns the position after Y and its blanks, or
+// nullptr when the point cannot be read.
+ZEMBRA_INLINE const char* read_point(const char* sep, const char* e, bool whole, bool after_letter,
+                                     const ScanConstants* constants, const char* input_end,
+                                     PathPoint* point) {
+    const char* p = sep + 1;
+    const char* after = nullptr;
+#if ZEMBRA_FAST_PATHS
+    // A point after a segment letter misses the two-point window; it gets a
+    // 16-byte window of its own.
+    if (after_letter) {
+        if (const char* t = decode_path_point16(sep, e, input_end, constants, point)) return t;
+    }
+    after = decode_point_x(p, e, input_end, &point->X);
+#else
+    (void)after_letter;
+    (void)constants;
+    (void)input_end;
+#endif
+    if (after == nullptr) {
+        after = read_coordinate(p, e, whole, &point->X);
+        if (after == p || after >= e || *after != ':') return nullptr;
+    }
+    p = after + 1;
+    after = nullptr;
+#if ZEMBRA_FAST_PATHS
+    after = decode_point_y(p, e, input_end, &point->Y);
+#endif
+    if (after == nullptr) {
+        after = read_coordinate(p, e, whole, &point->Y);
+        if (after == p) return nullptr;
+    }
+    return after;
+}
+
 // One '|'-separated entry of the edge sets.
 bool check_edge_set_entry(const char* p, const char* end) {
     const ptrdiff_t size = end - p;
@@ -90,7 +127,12 @@ bool check_edge_set_entry(const char* p, const char* end) {
 // The tail after the curve letter and the first degree. Any false leaves
 // the counts for the caller to restore.
 bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const char* p,
-               const char* e, PathRun run, uint64_t entry_points, uint64_t entry_segments) {
+               const char* e, PathRun run, uint64_t entry_points, uint64_t entry_segments,
+               const ScanConstants* constants, const char* input_end) {
+#if !ZEMBRA_FAST_PATHS
+    (void)constants;
+    (void)input_end;
+#endif
     const char curve_type = run.type;
     const bool typed_runs = out->FormatVersion >= kFractionalPositionsVersion;
     const bool whole_positions = !typed_runs;
@@ -102,6 +144,20 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
         if (p >= e) return false;
         if (*p == ',') break;
         if (*p != '|') return false;
+#if ZEMBRA_FAST_PATHS
+        // Up to two plain points from one window. A '|' followed by a
+        // segment letter never decodes here (a letter is not a digit).
+        if (point_capacity - counts->PathPoints >= 2) {
+            const char* cursor = p;
+            const unsigned n = decode_path_points(p, e, input_end, constants,
+                                                  out->PathPoints.items + counts->PathPoints, &cursor);
+            if (n != 0) {
+                counts->PathPoints += n;
+                p = cursor;
+                continue;
+            }
+        }
+#endif
         ++p;
         bool pending = false;
         PathRun next_run{};
@@ -114,12 +170,8 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
             pending = true;
         }
         PathPoint point;
-        const char* after = read_coordinate(p, e, whole_positions, &point.X);
-        if (after == p || after >= e || *after != ':') return false;
-        p = after + 1;
-        after = read_coordinate(p, e, whole_positions, &point.Y);
-        if (after == p) return false;
-        p = after;
+        p = read_point(p - 1, e, whole_positions, pending, constants, input_end, &point);
+        if (p == nullptr) return false;
         if (counts->PathPoints >= point_capacity) return false;
         out->PathPoints.items[counts->PathPoints] = point;
         ++counts->PathPoints;
@@ -134,15 +186,28 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
     // Slide count: required; 0 and negatives are kept for the edge sets and
     // stored as 1.
     int64_t slides = 0;
-    const char* after = read_int_field(p + 1, e, &slides);
-    if (after == p + 1 || slides > kMaxSlides) return false;
+    const char* after = nullptr;
+#if ZEMBRA_FAST_PATHS
+    after = decode_slide_count(p, e, input_end, &slides);
+#endif
+    if (after == nullptr) {
+        after = read_int_field(p + 1, e, &slides);
+        if (after == p + 1) return false;
+    }
+    if (slides > kMaxSlides) return false;
     p = after;
     if (p < e && *p != ',') return false;
 
     double length = 0.0;
     if (p < e) {
-        after = read_double_field(p + 1, e, &length, kLengthBound);
-        if (after == p + 1) return false;
+        after = nullptr;
+#if ZEMBRA_FAST_PATHS
+        after = decode_slider_length(p, e, input_end, &length);
+#endif
+        if (after == nullptr) {
+            after = read_double_field(p + 1, e, &length, kLengthBound);
+            if (after == p + 1) return false;
+        }
         p = after;
         if (p < e && *p != ',') return false;
     }
@@ -209,7 +274,8 @@ bool check_edge_sets(StrView view, int32_t slides) {
 }
 
 bool read_slider_path(Beatmap* out, ElementCounts* counts, HitObject* object, const char* cursor,
-                      const char* line_end, const ScanConstants*) {
+                      const char* line_end, const ScanConstants* constants,
+                      const char* input_end) {
     const char* p = cursor;
     const char* e = line_end;
     if (p >= e || !is_curve_letter(*p)) return false;
@@ -224,7 +290,8 @@ bool read_slider_path(Beatmap* out, ElementCounts* counts, HitObject* object, co
     const uint64_t entry_points = counts->PathPoints;
     const uint64_t entry_segments = counts->PathSegments;
     run.start = entry_points;
-    if (!read_tail(out, counts, object, p, e, run, entry_points, entry_segments)) {
+    if (!read_tail(out, counts, object, p, e, run, entry_points, entry_segments, constants,
+                   input_end)) {
         counts->PathPoints = entry_points;
         counts->PathSegments = entry_segments;
         return false;

@@ -15,8 +15,11 @@ ZEMBRA_NAMESPACE_BEGIN
 // advanced and object->SliderIndex and object->HitSample set. On false the
 // slider, segment and point counts are exactly as on entry and *object is
 // untouched (elements past the counts may have been overwritten).
+// input_end bounds the vector windows of the fast routes, which may look
+// past line_end (never past input_end) without letting those bytes count.
 bool read_slider_path(Beatmap* out, ElementCounts* counts, HitObject* object, const char* cursor,
-                      const char* line_end, const ScanConstants* constants);
+                      const char* line_end, const ScanConstants* constants,
+                      const char* input_end);
 
 // Entries separated by '|', each empty or ':'-separated integers (at least
 // two; after the fourth followed by ':' the rest is not examined). Only the

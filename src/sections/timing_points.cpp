@@ -10,6 +10,7 @@
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "section_readers.h"
+#include "timing_fast_path.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -159,6 +160,24 @@ bool parse_timing_point_line(const char* line_begin, const char* line_end, uint6
     return true;
 }
 
+namespace {
+
+constexpr ptrdiff_t kFastLineMin = 15;
+constexpr ptrdiff_t kFastLineMax = 64;
+
+// A full array drops the point and says so in the counter.
+ZEMBRA_INLINE void store_timing_point(Beatmap* out, uint64_t* counter, uint64_t capacity,
+                                      const TimingPoint& tp, uint32_t* rejected) {
+    if (*counter >= capacity) {
+        ++*rejected;
+        return;
+    }
+    out->TimingPoints.items[*counter] = tp;
+    ++*counter;
+}
+
+}  // namespace
+
 const char* read_timing_points(Beatmap* out, uint64_t* counter, const char* begin,
                                const char* end, int32_t time_offset) {
     // During the parse the count field still holds the caller's capacity.
@@ -172,19 +191,27 @@ const char* read_timing_points(Beatmap* out, uint64_t* counter, const char* begi
         }
         const char* eol = find_line_end(q, end);
         const char* next = next_line(eol, end);
+#if ZEMBRA_FAST_PATHS
+        // The common all-numeric shape decodes without the column readers;
+        // any other line, and a header or comment, is not of that shape.
+        if (eol - q >= kFastLineMin && eol - q <= kFastLineMax) {
+            TimingPoint tp;
+            if (decode_timing_point_fast(q, eol, end, time_offset, &tp)) {
+                store_timing_point(out, counter, capacity, tp, &rejected);
+                q = next;
+                continue;
+            }
+        }
+#endif
         if (is_section_header(q, eol)) break;
         if (!is_blank_or_comment(q, eol)) {
             const uint64_t mask =
                 eol - q <= kCommaMaskLineLimit ? comma_mask64(q, eol, end) : uint64_t{0};
             TimingPoint tp;
-            if (!parse_timing_point_line(q, eol, mask, time_offset, &tp)) {
-                ++rejected;
-            } else if (*counter >= capacity) {
-                // A full array drops the point and says so in the counter.
-                ++rejected;
+            if (parse_timing_point_line(q, eol, mask, time_offset, &tp)) {
+                store_timing_point(out, counter, capacity, tp, &rejected);
             } else {
-                out->TimingPoints.items[*counter] = tp;
-                ++*counter;
+                ++rejected;
             }
         }
         q = next;

@@ -78,7 +78,7 @@ bool expect_same_as_general(const ScanConstants& constants, std::string_view lin
                             std::string_view tail) {
     PlacedLine placed(line, tail);
     const std::string where = "line '" + std::string(line) + "' tail '" + std::string(tail) + "'";
-    FastColumnsAvx2 fast{};
+    FastColumns fast{};
     const bool decoded = decode_fast_columns_avx2(placed.begin(), placed.line_end(),
                                                   placed.input_end(), &constants, &fast);
     size_t terminator = 0;
@@ -158,7 +158,7 @@ TEST(FastColumns, BytesPastTheLineEndDoNotCount) {
     }
     // The hit sound is cut at the line end, not continued by the digits after it.
     PlacedLine placed("256,192,12345,1,7", "8");
-    FastColumnsAvx2 fast{};
+    FastColumns fast{};
     ASSERT_TRUE(decode_fast_columns_avx2(placed.begin(), placed.line_end(), placed.input_end(),
                                          &constants, &fast));
     EXPECT_EQ(fast.hit_sound, 7u);

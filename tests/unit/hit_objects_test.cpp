@@ -322,7 +322,7 @@ TEST(FastColumns, ShapeAndValues) {
     for (const Case& c : cases) {
         GuardedBuffer buf(c.line);
         zembra::FastColumns fc{};
-        ASSERT_EQ(zembra::decode_fast_columns(buf.data(), buf.end(), &constants, &fc), c.fast)
+        ASSERT_EQ(zembra::decode_fast_columns(buf.data(), buf.end(), buf.end(), &constants, &fc), c.fast)
             << c.why;
         if (!c.fast) continue;
         EXPECT_EQ(fc.x, c.x) << c.why;
@@ -335,7 +335,7 @@ TEST(FastColumns, ShapeAndValues) {
     // Bytes after the line end never extend a column.
     GuardedBuffer buf("1,2,3,1,0123,x");
     zembra::FastColumns fc{};
-    ASSERT_TRUE(zembra::decode_fast_columns(buf.data(), buf.data() + 10, &constants, &fc));
+    ASSERT_TRUE(zembra::decode_fast_columns(buf.data(), buf.data() + 10, buf.end(), &constants, &fc));
     EXPECT_EQ(fc.hit_sound, 1u);
     EXPECT_EQ(fc.terminator, buf.data() + 10);
 }

@@ -55,7 +55,7 @@ struct TailRun {
         object.SliderIndex = -1;
         object.HitSample = StrView{nullptr, 0};
         answer = zembra::read_slider_path(&run.fx.map, &run.counts, &object, buf.data(),
-                                          buf.end(), &run.constants);
+                                          buf.end(), &run.constants, buf.end());
     }
 };
 
