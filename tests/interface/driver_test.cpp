@@ -10,11 +10,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/beatmap_fixture.h"
 #include "support/engine_loader.h"
 #include "support/guarded_buffer.h"
+#include "support/sample_beatmap.h"
 
 namespace zembra_test {
 namespace {
@@ -340,6 +342,40 @@ TEST(Driver, RepeatedCallsOnOneRecordOnlyAddToTheCounters) {
         }
         // Everything before the counters is the same after either call.
         EXPECT_EQ(std::memcmp(&once, &f.map, offsetof(Beatmap, FastObjectLines)), 0) << engine.name;
+    }
+}
+
+// ---- concurrent calls ----
+
+TEST(Driver, ConcurrentCallsOverOneSharedInputGiveTheSingleCallResult) {
+    GuardedBuffer input(kSampleBeatmap);
+    for (const NamedEngine& engine : both_engines()) {
+        BeatmapFixture reference;
+        reference.parse(engine.api, input.view(), ZEMBRA_ALL_SECTIONS);
+        const Beatmap& want = reference.map;
+        std::vector<int> failures(4, 0);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < failures.size(); ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 200; ++round) {
+                    BeatmapFixture f;
+                    f.parse(engine.api, input.view(), ZEMBRA_ALL_SECTIONS);
+                    // Members and counts equal; the arrays live elsewhere.
+                    Beatmap got = f.map;
+                    got.Breaks.items = want.Breaks.items;
+                    got.ComboColours.items = want.ComboColours.items;
+                    got.TimingPoints.items = want.TimingPoints.items;
+                    got.HitObjects.items = want.HitObjects.items;
+                    got.Sliders.items = want.Sliders.items;
+                    got.PathSegments.items = want.PathSegments.items;
+                    got.PathPoints.items = want.PathPoints.items;
+                    got.VelocityPresets.items = want.VelocityPresets.items;
+                    if (std::memcmp(&got, &want, sizeof got) != 0) ++failures[t];
+                }
+            });
+        }
+        for (std::thread& th : threads) th.join();
+        for (int n : failures) EXPECT_EQ(n, 0) << engine.name;
     }
 }
 
