@@ -65,6 +65,12 @@ bool storage_untouched(const void* data, size_t n) {
     return true;
 }
 
+// Elements [from, capacity + canaries) of an array still hold the sentinel.
+template <typename T>
+bool untouched(const GuardedArray<T>& array, size_t from = 0) {
+    return storage_untouched(array.storage.data() + from, (array.storage.size() - from) * sizeof(T));
+}
+
 // ---- the record outside what the driver writes ----
 
 TEST(Driver, SentinelSurvivesEverywhereTheFileSetsNothing) {
@@ -128,17 +134,11 @@ TEST(Driver, SentinelSurvivesEverywhereTheFileSetsNothing) {
                       0u)
                 << why;
             // No element of any array was written, but the presets' defaults.
-            EXPECT_TRUE(storage_untouched(f.breaks.storage.data(), f.breaks.storage.size() * sizeof(BreakPeriod))) << why;
-            EXPECT_TRUE(storage_untouched(f.colours.storage.data(), f.colours.storage.size() * sizeof(ComboColour))) << why;
-            EXPECT_TRUE(storage_untouched(f.timing_points.storage.data(), f.timing_points.storage.size() * sizeof(TimingPoint))) << why;
-            EXPECT_TRUE(storage_untouched(f.hit_objects.storage.data(), f.hit_objects.storage.size() * sizeof(HitObject))) << why;
-            EXPECT_TRUE(storage_untouched(f.sliders.storage.data(), f.sliders.storage.size() * sizeof(Slider))) << why;
-            EXPECT_TRUE(storage_untouched(f.path_segments.storage.data(), f.path_segments.storage.size() * sizeof(PathSegment))) << why;
-            EXPECT_TRUE(storage_untouched(f.path_points.storage.data(), f.path_points.storage.size() * sizeof(PathPoint))) << why;
-            const size_t first_untouched = defaults ? 3 : 0;
-            EXPECT_TRUE(storage_untouched(f.velocity_presets.storage.data() + first_untouched,
-                                          (f.velocity_presets.storage.size() - first_untouched) * sizeof(double)))
+            EXPECT_TRUE(untouched(f.breaks) && untouched(f.colours) && untouched(f.timing_points) &&
+                        untouched(f.hit_objects) && untouched(f.sliders) &&
+                        untouched(f.path_segments) && untouched(f.path_points))
                 << why;
+            EXPECT_TRUE(untouched(f.velocity_presets, defaults ? 3 : 0)) << why;
         }
     }
 }
@@ -280,8 +280,7 @@ TEST(Driver, VelocityPresetDefaults) {
                 EXPECT_EQ(bits(items[1]), bits(1.0)) << why;
                 EXPECT_EQ(bits(items[2]), bits(1.5)) << why;
             }
-            EXPECT_TRUE(storage_untouched(items + c.want_count,
-                                          (f.velocity_presets.storage.size() - c.want_count) * sizeof(double)))
+            EXPECT_TRUE(untouched(f.velocity_presets, c.want_count))
                 << why << ": nothing written past the defaults";
         }
     }
