@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,16 @@ inline const EngineInterface* fast_engine() {
 inline const EngineInterface* scalar_engine() {
     static const EngineInterface* engine = load_engine(ZEMBRA_SCALAR_ENGINE_PATH);
     return engine;
+}
+
+struct NamedEngine {
+    const char* name;
+    const EngineInterface* api;
+};
+
+// Both libraries: every behaviour of the driver holds for each.
+inline std::array<NamedEngine, 2> both_engines() {
+    return {{{"fast", fast_engine()}, {"scalar", scalar_engine()}}};
 }
 
 }  // namespace zembra_test

@@ -38,6 +38,12 @@ TEST(ScanInt64, Table) {
         {"-9223372036854775808", true, INT64_MIN, 20, "smallest"},
         {"-9223372036854775809", true, INT64_MIN, 20, "below smallest"},
         {"-999999999999999999999999999999x", true, INT64_MIN, 31, "negative thirty nines"},
+        {"-9223372036854775807", true, -INT64_MAX, 20, "negated without saturating"},
+        {"-18446744073709551616", true, INT64_MIN, 21, "negative past uint64 saturates"},
+        {"0000000000000000000000000000042", true, 42, 31, "zeros are no magnitude: no saturation"},
+        {"1844674407370955161", true, 1844674407370955161, 19, "the guard value itself"},
+        {"5\n7", true, 5, 1, "stops at a line end"},
+        {"\xb5", false, 0, 0, "a high byte is no digit"},
     };
     for (const ScanCase& c : cases) {
         zembra_test::GuardedBuffer buf(c.text);

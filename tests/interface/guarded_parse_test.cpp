@@ -1,0 +1,93 @@
+// Whole parses at the edge of readable memory: every prefix of a complete
+// file (so the input ends at every byte of every kind of line) is placed
+// right before a guard page and parsed by both libraries. Neither may read
+// past the input or write past an array's capacity, and the shipped library
+// must fill the record exactly as the one without fast paths does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/beatmap_fixture.h"
+#include "support/engine_loader.h"
+#include "support/guarded_buffer.h"
+#include "support/sample_beatmap.h"
+
+namespace zembra_test {
+namespace {
+
+// The record with the array pointers blanked (they point at each fixture's
+// own storage), then every array's storage, canaries included.
+std::string observable_bytes(const BeatmapFixture& f) {
+    Beatmap m = f.map;
+    m.Breaks.items = nullptr;
+    m.ComboColours.items = nullptr;
+    m.TimingPoints.items = nullptr;
+    m.HitObjects.items = nullptr;
+    m.Sliders.items = nullptr;
+    m.PathSegments.items = nullptr;
+    m.PathPoints.items = nullptr;
+    m.VelocityPresets.items = nullptr;
+    std::string s(reinterpret_cast<const char*>(&m), sizeof m);
+    auto add = [&s](const auto& array) {
+        s.append(reinterpret_cast<const char*>(array.storage.data()),
+                 array.storage.size() * sizeof(array.storage[0]));
+    };
+    add(f.breaks);
+    add(f.colours);
+    add(f.timing_points);
+    add(f.hit_objects);
+    add(f.sliders);
+    add(f.path_segments);
+    add(f.path_points);
+    add(f.velocity_presets);
+    return s;
+}
+
+std::string with_line_ends(const std::string& text, const char* terminator) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += terminator;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+TEST(GuardedParse, EveryPrefixOfAFileInBothLibraries) {
+    const std::string lf = kSampleBeatmap;
+    const std::string variants[] = {lf, with_line_ends(lf, "\r\n"), with_line_ends(lf, "\r"),
+                                    "\xEF\xBB\xBF" + lf};
+    // Room for everything in the file, and arrays that fill up part way.
+    const Capacities capacities[] = {Capacities::all(16), Capacities::all(2)};
+    const SectionMask masks[] = {ZEMBRA_ALL_SECTIONS | ZEMBRA_SECTION_BIT(SectionUnknown),
+                                 ZEMBRA_SECTION_BIT(SectionHitObjects) | ZEMBRA_SECTION_BIT(SectionEditor)};
+    GuardedBuffer input;
+    size_t failures = 0;
+    for (const std::string& text : variants) {
+        for (size_t len = 0; len <= text.size(); ++len) {
+            input.assign(std::string_view(text).substr(0, len));
+            for (const Capacities& caps : capacities) {
+                for (SectionMask mask : masks) {
+                    BeatmapFixture fast(caps), scalar(caps);
+                    fast.parse(fast_engine(), input.view(), mask);
+                    scalar.parse(scalar_engine(), input.view(), mask);
+                    const bool same = observable_bytes(fast) == observable_bytes(scalar);
+                    const bool intact = fast.canaries_intact() && scalar.canaries_intact();
+                    if ((!same || !intact) && ++failures <= 5) {
+                        ADD_FAILURE() << "prefix of " << len << " bytes, mask " << mask
+                                      << (same ? "" : ": libraries differ")
+                                      << (intact ? "" : ": written past a capacity") << "\n"
+                                      << printable(input.view());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0u);
+}
+
+}  // namespace
+}  // namespace zembra_test

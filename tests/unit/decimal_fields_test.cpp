@@ -1,0 +1,2 @@
+// Decimal readers with the fast paths on (the shipped build).
+#include "decimal_fields_checks.h"
