@@ -190,6 +190,8 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
                                      static_cast<unsigned long long>(counts[i]),
                                      static_cast<unsigned long long>(a.capacity));
         }
+        // A host may hand over no storage at all for an array it does not want.
+        if (a.items == nullptr) continue;
         const size_t es = kArrays[i].element_size;
         const auto* canary = static_cast<const unsigned char*>(a.items) + a.capacity * es;
         for (size_t b = 0; b < kRecordCanaryElements * es; ++b) {
