@@ -38,14 +38,23 @@ cmake --build "$build_dir" --parallel 2 --target "${targets[@]}"
 # mask bit with capacity 2, version 3, Mode 3, CircleSize -0 and a NaN
 # OverallDifficulty.
 seed_dir="$build_dir/seed-corpus"
-rm -rf "$seed_dir"
+rm -rf "$seed_dir" "$build_dir/generated"
 mkdir -p "$seed_dir" "$build_dir/artifacts"
 prefixes=(
   '\xfe\x03\xff\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00'
   '\xfe\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x00\x00'
   '\xff\xff\x82\x82\x82\x82\x82\x82\x82\x82\x02\x33\x0d'
 )
-for seed in fuzz/seeds/* examples/*.txt; do
+# A few fresh files from the project's corpus generator, when it is built.
+for corpus_tool in "${ZEMBRA_CORPUS_TOOL:-}" build/zembra-corpus build-ci/zembra-corpus; do
+  if [ -n "$corpus_tool" ] && [ -x "$corpus_tool" ]; then
+    corpus_seed=$RANDOM
+    echo "seeding from $corpus_tool --seed $corpus_seed"
+    "$corpus_tool" --out "$build_dir/generated" --count 4 --seed "$corpus_seed" --size 4k >/dev/null
+    break
+  fi
+done
+for seed in fuzz/seeds/* examples/*.txt "$build_dir"/generated/*.txt; do
   [ -f "$seed" ] || continue
   name=$(basename "$seed")
   for i in "${!prefixes[@]}"; do
