@@ -27,8 +27,10 @@ function(zembra_add_engine_library name core fast_paths)
   # The version script is the last word on what the library exports.
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/engine_exports.map
-    -Wl,--exclude-libs,ALL
-    -Wl,--no-undefined)
+    -Wl,--exclude-libs,ALL)
+  if(NOT ZEMBRA_SANITIZER_RUNTIME_FROM_HOST)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 zembra_add_engine_core(zembra_core 1)

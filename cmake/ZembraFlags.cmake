@@ -9,3 +9,29 @@ if(ZEMBRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The fuzz build instruments everything it compiles for libFuzzer's coverage
+# and for the sanitizers, so that the engine libraries the fuzz targets load
+# report every fault. libFuzzer comes with clang alone.
+if(ZEMBRA_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZEMBRA_BUILD_FUZZERS needs clang: configure with CMAKE_CXX_COMPILER=clang++ CMAKE_C_COMPILER=clang")
+  endif()
+  if(NOT ZEMBRA_SCALAR_LIBRARY)
+    message(FATAL_ERROR "ZEMBRA_BUILD_FUZZERS needs ZEMBRA_SCALAR_LIBRARY for the differential target")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -g)
+  # The warning gate is the main build's compiler; clang's extra diagnostics
+  # are shown here but must not stop a fuzzing run.
+  list(REMOVE_ITEM ZEMBRA_WARNING_FLAGS -Werror)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# With clang the sanitizer runtimes live in the executable, not in a shared
+# library's dependencies, so an instrumented engine library has undefined
+# runtime symbols until the host process provides them.
+set(ZEMBRA_SANITIZER_RUNTIME_FROM_HOST OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ZEMBRA_SANITIZE OR ZEMBRA_BUILD_FUZZERS))
+  set(ZEMBRA_SANITIZER_RUNTIME_FROM_HOST ON)
+endif()

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in their own build tree (build-fuzz, clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer, coverage in the engine
+# libraries) and runs each target for a while from the seed corpus.
+#
+#   bash scripts/fuzz.sh [SECONDS] [TARGET...]
+#
+# SECONDS per target defaults to 3600. TARGET defaults to every target
+# (fuzz_parse, fuzz_differential). Each target keeps its growing corpus in
+# build-fuzz/corpus/TARGET across runs; a crash leaves its input in
+# build-fuzz/artifacts/ and the script exits non-zero after the remaining
+# targets ran. Reproduce one with: build-fuzz/TARGET ARTIFACT
+# Extra libFuzzer options can be passed in ZEMBRA_FUZZ_OPTIONS.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-3600}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential); fi
+build_dir=${ZEMBRA_FUZZ_BUILD_DIR:-build-fuzz}
+
+bash scripts/install-deps.sh
+if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+  sudo_cmd=()
+  if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev >/dev/null
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZEMBRA_BUILD_FUZZERS=ON -DZEMBRA_BUILD_TESTS=OFF -DZEMBRA_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$build_dir" --parallel 2 --target "${targets[@]}"
+
+# The starting corpus: every hand-made seed and bundled example behind a few
+# parameter prefixes (layout in fuzz/fuzz_case.h): all sections with ample
+# capacities; known sections only with capacity 1 and version 128; every
+# mask bit with capacity 2, version 3, Mode 3, CircleSize -0 and a NaN
+# OverallDifficulty.
+seed_dir="$build_dir/seed-corpus"
+rm -rf "$seed_dir" "$build_dir/generated"
+mkdir -p "$seed_dir" "$build_dir/artifacts"
+prefixes=(
+  '\xfe\x03\xff\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00'
+  '\xfe\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x00\x00'
+  '\xff\xff\x82\x82\x82\x82\x82\x82\x82\x82\x02\x33\x0d'
+)
+# A few fresh files from the project's corpus generator, when it is built.
+for corpus_tool in "${ZEMBRA_CORPUS_TOOL:-}" build/zembra-corpus build-ci/zembra-corpus; do
+  if [ -n "$corpus_tool" ] && [ -x "$corpus_tool" ]; then
+    corpus_seed=$RANDOM
+    echo "seeding from $corpus_tool --seed $corpus_seed"
+    "$corpus_tool" --out "$build_dir/generated" --count 4 --seed "$corpus_seed" --size 4k >/dev/null
+    break
+  fi
+done
+for seed in fuzz/seeds/* examples/*.txt "$build_dir"/generated/*.txt; do
+  [ -f "$seed" ] || continue
+  name=$(basename "$seed")
+  for i in "${!prefixes[@]}"; do
+    { printf "${prefixes[$i]}"; cat "$seed"; } >"$seed_dir/$i-$name"
+  done
+done
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+status=0
+for target in "${targets[@]}"; do
+  corpus="$build_dir/corpus/$target"
+  mkdir -p "$corpus"
+  echo "== $target for ${seconds}s"
+  # shellcheck disable=SC2086
+  if ! "$build_dir/$target" "$corpus" "$seed_dir" \
+      -dict=fuzz/beatmap.dict -max_total_time="$seconds" -max_len=16384 -timeout=20 \
+      -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$build_dir/artifacts/$target-" ${ZEMBRA_FUZZ_OPTIONS:-} \
+      >"$build_dir/$target.log" 2>&1; then
+    echo "FAIL: $target found a fault; see $build_dir/$target.log and $build_dir/artifacts/" >&2
+    tail -n 60 "$build_dir/$target.log" >&2
+    status=1
+  else
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|#[0-9]+ *DONE' "$build_dir/$target.log" || true
+  fi
+done
+exit $status
