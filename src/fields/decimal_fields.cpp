@@ -9,6 +9,7 @@ ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
+#if ZEMBRA_FAST_PATHS
 constexpr unsigned kMaxFastDigits = 18;
 constexpr uint64_t kTwoPow53 = uint64_t{1} << 53;
 
@@ -17,7 +18,6 @@ constexpr uint64_t kTwoPow53 = uint64_t{1} << 53;
 // (the caller then leaves the fast path; the mantissa cannot wrap before).
 ZEMBRA_INLINE const char* accumulate_digits(const char* p, const char* end, uint64_t& m,
                                             unsigned& digits) {
-#if ZEMBRA_FAST_PATHS
     // Eight bytes at a time while eight remain before end.
     while (end - p >= 8) {
         const uint64_t w = load_u64(p);
@@ -29,7 +29,6 @@ ZEMBRA_INLINE const char* accumulate_digits(const char* p, const char* end, uint
         p += n;
         if (n < 8) return p;
     }
-#endif
     for (; p < end && is_digit(*p); ++p) {
         if (++digits > kMaxFastDigits) return nullptr;
         m = m * 10 + static_cast<uint64_t>(*p - '0');
@@ -67,6 +66,8 @@ ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end,
     *out = negative ? -value : value;
     return p;
 }
+
+#endif  // ZEMBRA_FAST_PATHS
 
 // Applies the common '+' rule: one '+' is consumed, but not before a second
 // sign. Returns nullptr on a doubled sign.
