@@ -2,6 +2,8 @@
 // hit sound), then columns that depend on the object's kind.
 #include "hit_object_reader.h"
 
+#include <cstring>
+
 #include "../driver/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
@@ -52,7 +54,7 @@ ZEMBRA_INLINE double later_of(double a, double b) { return a > b ? a : b; }
 
 // Time offset, combo fields and end times; the kind-specific position of a
 // spinner.
-void finish_object(HitObject* o, int32_t time_offset, bool first_object, bool previous_spinner) {
+ZEMBRA_INLINE void finish_object(HitObject* o, int32_t time_offset, bool first_object, bool previous_spinner) {
     const double offset = static_cast<double>(time_offset);
     o->Time = offset + o->Time;
     const bool new_combo_bit = (o->Type & kTypeNewCombo) != 0;
@@ -250,6 +252,25 @@ ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, Hit
     return read_object_params(out, counts, object, terminator, line_end, constants, input_end);
 }
 
+#if ZEMBRA_FAST_PATHS
+// The record of a fast-shape line before finishing, as make_object builds
+// it, with x, y, type and hit sound taken from the decoder's lanes at once.
+ZEMBRA_INLINE HitObject make_fast_object(const FastBlock& block) {
+    HitObject o;
+    const __m128i head = fast_block_head(block);
+    std::memcpy(&o, &head, sizeof head);  // X, Y, Type, HitSound
+    o.Time = static_cast<double>(block.time);
+    o.EndTime = 0.0;
+    o.SliderIndex = -1;
+    o.NewCombo = 0;
+    o.ComboSkip = 0;
+    o.Padding[0] = 0;
+    o.Padding[1] = 0;
+    o.HitSample = StrView{nullptr, 0};
+    return o;
+}
+#endif
+
 }  // namespace
 
 const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* begin,
@@ -261,27 +282,62 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
         is_spinner_type(out->HitObjects.items[counts->HitObjects - 1].Type);
     uint32_t fast_lines = 0;
     uint32_t rejected = 0;
+#if ZEMBRA_FAST_PATHS
+    const FastShapeRegisters shape = load_fast_shape_registers(constants);
+#endif
 
     const char* q = begin;
     while (q < end) {
+        HitObject object;
+#if ZEMBRA_FAST_PATHS
+        // One 32-byte load at the line start serves the line-end search and
+        // the fast shape test. A short final block is copied out, so nothing
+        // at or past `end` is loaded; its zero padding holds no line end.
+        // Only a line longer than 32 bytes searches on for its end.
+        const __m256i bytes = ZEMBRA_LIKELY(end - q >= 32)
+                                  ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))
+                                  : load_block(q, end);
+        const uint32_t ends = line_end_mask(bytes);
+        const char* eol;
+        if (ZEMBRA_LIKELY(ends != 0)) {
+            eol = q + _tzcnt_u32(ends);
+        } else {
+            eol = end - q > 32 ? find_line_end(q + 32, end) : end;
+        }
+        const char* next = next_line(eol, end);
+        FastBlock block;
+        const bool fast_shape = decode_fast_block(bytes, eol - q, shape, &block);
+#else
         const char* eol = find_line_end(q, end);
         const char* next = next_line(eol, end);
-        HitObject object;
         FastColumns fast;
-        if (decode_fast_columns(q, eol, end, constants, &fast)) {
+        const bool fast_shape = decode_fast_columns(q, eol, end, constants, &fast);
+#endif
+        if (fast_shape) {
+#if ZEMBRA_FAST_PATHS
+            const uint64_t time = block.time;
+            const char* terminator = q + block.terminator;
+#else
+            const uint64_t time = fast.time;
+            const char* terminator = fast.terminator;
+#endif
             // A fast-shape time above the range is rejected as the general
             // reader would reject it, and counts on neither route.
-            if (fast.time > static_cast<uint64_t>(kObjectTimeBound)) {
+            if (time > static_cast<uint64_t>(kObjectTimeBound)) {
                 ++rejected;
                 q = next;
                 continue;
             }
             ++fast_lines;
+#if ZEMBRA_FAST_PATHS
+            object = make_fast_object(block);
+#else
             object = make_object(static_cast<float>(fast.x), static_cast<float>(fast.y),
                                  static_cast<double>(fast.time), static_cast<int32_t>(fast.type),
                                  static_cast<int32_t>(fast.hit_sound));
+#endif
             if (!object_fits(out, counts) ||
-                !complete_fast_object(out, counts, &object, fast.terminator, eol, constants, end)) {
+                !complete_fast_object(out, counts, &object, terminator, eol, constants, end)) {
                 ++rejected;
                 q = next;
                 continue;

@@ -7,6 +7,7 @@
 #include "../driver/int_scan.h"
 #include "../driver/line_scan.h"
 #include "../fields/decimal_fields.h"
+#include "../fields/digit_words.h"
 #include "../fields/int_fields.h"
 #include "hit_object_reader.h"
 #include "slider_fast_path.h"
@@ -104,6 +105,23 @@ ZEMBRA_INLINE const char* read_point(const char* sep, const char* e, bool whole,
     }
     return after;
 }
+
+#if ZEMBRA_FAST_PATHS
+// The n bytes at p (n = 4k - 1, k >= 2) are k entries "d:d" separated by
+// '|', one ASCII digit each. Each 4-byte word is compared after an XOR with
+// its expected bytes: the separator bytes must then be 0, and a digit byte
+// lies below 10 exactly when its high nibble is 0 and adding 6 does not
+// carry into it. The last entry is taken as the word that ends the view,
+// "|d:d", so no byte past the view is read.
+ZEMBRA_INLINE bool is_digit_pair_list(const char* p, uint64_t n) {
+    for (uint64_t i = 0; i + 4 < n; i += 4) {
+        const uint32_t x = load_u32(p + i) ^ 0x7C303A30u;  // d ':' d '|'
+        if ((x & 0xFFF0FFF0u) != 0 || ((x + 0x00060006u) & 0x00F000F0u) != 0) return false;
+    }
+    const uint32_t x = load_u32(p + n - 4) ^ 0x303A307Cu;  // '|' d ':' d
+    return (x & 0xF0FFF0FFu) == 0 && ((x + 0x06000600u) & 0xF000F000u) == 0;
+}
+#endif
 
 // One '|'-separated entry of the edge sets.
 bool check_edge_set_entry(const char* p, const char* end) {
@@ -214,12 +232,31 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
 
     // Up to three text fields; one the line does not reach is the null view.
     StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
-    for (StrView& field : fields) {
-        if (p >= e) break;  // p is on a ',' or at the line end
-        const char* field_begin = p + 1;
-        const char* field_end = find_byte(field_begin, e, ',');
-        field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
-        p = field_end;
+#if ZEMBRA_FAST_PATHS
+    if (p < e && e - p <= 32) {
+        // The whole rest of the line lies in the 32 bytes from the comma at
+        // p: one bounded load gives every comma of the three fields (bit 0
+        // is the comma at p; bits at or past the line end are cut away).
+        const char* base = p;
+        uint32_t commas = eq_mask(load_block(base, input_end), ',') & low_bits32(e - base);
+        for (StrView& field : fields) {
+            if (p >= e) break;  // p is on a ',' or at the line end
+            commas = _blsr_u32(commas);
+            const char* field_begin = p + 1;
+            const char* field_end = commas != 0 ? base + _tzcnt_u32(commas) : e;
+            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
+            p = field_end;
+        }
+    } else
+#endif
+    {
+        for (StrView& field : fields) {
+            if (p >= e) break;  // p is on a ',' or at the line end
+            const char* field_begin = p + 1;
+            const char* field_end = find_byte(field_begin, e, ',');
+            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
+            p = field_end;
+        }
     }
     const StrView& edge_sounds = fields[0];
     const StrView& edge_sets = fields[1];
@@ -262,6 +299,11 @@ bool check_edge_sets(StrView view, int32_t slides) {
         is_digit(p[4]) && p[5] == ':' && is_digit(p[6])) {
         return true;
     }
+#if ZEMBRA_FAST_PATHS
+    // Any number of "d:d" entries: every entry passes, so it does not matter
+    // how many of them the slide count would have examined.
+    if (view.size % 4 == 3 && view.size >= 7 && is_digit_pair_list(p, view.size)) return true;
+#endif
     // Entries beyond one per slide end plus one are never examined.
     const int64_t examined = int64_t{slides < 1 ? 1 : slides} + 1;
     for (int64_t i = 0; i < examined; ++i) {

@@ -359,6 +359,14 @@ TEST(CheckEdgeSets, Table) {
         {"a:0", 1, false, "not an integer"},
         {"-2147483648:0", 1, false, "below the range"},
         {"0:0 x", 1, false, "junk after blanks"},
+        {"0:0|1:0|2:9", 2, true, "three one-digit pairs"},
+        {"9:0|0:0|0:0|0:0", 1, true, "four pairs, two examined"},
+        {"0:0|0:0|x:0", 1, true, "third pair not examined"},
+        {"0:0|0:0|x:0", 2, false, "third pair examined"},
+        {"0:0|0:0|0;0", 2, false, "semicolon in the last pair"},
+        {"0:0|0:0|0:/", 2, false, "byte below '0' in the last pair"},
+        {"0:0|0::|0:0", 2, false, "byte above '9' in a middle pair"},
+        {"0:0|0:0|0:0|", 3, true, "pairs and a trailing empty entry"},
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(c.text);
