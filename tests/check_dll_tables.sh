@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# The Windows DLL's PE tables, as objdump -p reads them: a 64-bit DLL named
-# zembra_engine_avx2.dll that
+# A Windows engine DLL's PE tables, as objdump -p reads them: a 64-bit DLL
+# whose export directory carries its name (NAME, by default the file's) that
 #   - imports from exactly the system DLLs its static runtime needs, and so
 #     from no compiler runtime DLL (libwinpthread-1.dll, libstdc++-6.dll,
 #     libgcc_s_seh-1.dll) that a host machine would not have;
 #   - exports exactly one entry, by the name zembra_engine_v2.
-# Usage: check_dll_tables.sh OBJDUMP DLL
+# Usage: check_dll_tables.sh OBJDUMP DLL [NAME]
 set -euo pipefail
 objdump=$1
 dll=$2
+expected_name=${3:-$(basename "$dll")}
 
 expected_imports=$'KERNEL32.dll\nmsvcrt.dll'
-expected_name=zembra_engine_avx2.dll
 
 tables=$("$objdump" -p "$dll")
 status=0

@@ -23,6 +23,60 @@
 
 namespace zembra_test {
 
+#if defined(_WIN32)
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(std::string_view bytes) { assign(bytes); }
+    GuardedBuffer() = default;
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    ~GuardedBuffer() { release(); }
+
+    // Windows: one allocation of the data pages and a PAGE_NOACCESS guard
+    // page, kept while the page count stays the same; the data pages are
+    // made writable for the copy and read-only again after it.
+    void assign(std::string_view bytes) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        const size_t page = static_cast<size_t>(info.dwPageSize);
+        const size_t data_pages = (bytes.size() + page - 1) / page + 1;
+        if (map_ == nullptr || data_pages != data_pages_) remap(data_pages, page);
+        const size_t data_size = data_pages * page;
+        DWORD old = 0;
+        if (!VirtualProtect(map_, data_size, PAGE_READWRITE, &old)) std::abort();
+        data_ = map_ + data_size - bytes.size();
+        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+        size_ = bytes.size();
+        if (!VirtualProtect(map_, data_size, PAGE_READONLY, &old)) std::abort();
+    }
+
+    const char* data() const { return data_; }
+    const char* end() const { return data_ + size_; }
+    size_t size() const { return size_; }
+    std::string_view view() const { return {data_, size_}; }
+
+private:
+    void remap(size_t data_pages, size_t page) {
+        release();
+        void* m = VirtualAlloc(nullptr, (data_pages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (m == nullptr) std::abort();
+        map_ = static_cast<char*>(m);
+        DWORD old = 0;
+        if (!VirtualProtect(map_ + data_pages * page, page, PAGE_NOACCESS, &old)) std::abort();
+        data_pages_ = data_pages;
+    }
+
+    void release() {
+        if (map_ != nullptr) VirtualFree(map_, 0, MEM_RELEASE);
+        map_ = nullptr;
+    }
+
+    char* map_ = nullptr;
+    size_t data_pages_ = 0;
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+#else
 class GuardedBuffer {
 public:
     explicit GuardedBuffer(std::string_view bytes) { assign(bytes); }
@@ -33,17 +87,19 @@ public:
 
     void assign(std::string_view bytes) {
         release();
-        const size_t page = page_size();
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         const size_t data_pages = (bytes.size() + page - 1) / page + 1;
         map_size_ = (data_pages + 1) * page;
-        map_ = static_cast<char*>(map_pages(map_size_));
+        void* m = mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) std::abort();
+        map_ = static_cast<char*>(m);
         char* guard = map_ + data_pages * page;
-        protect(guard, page, Access::none);
+        if (mprotect(guard, page, PROT_NONE) != 0) std::abort();
         data_ = guard - bytes.size();
         if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
         size_ = bytes.size();
         // The input is only read by the engine: make that a hardware fact.
-        protect(map_, data_pages * page, Access::read);
+        if (mprotect(map_, data_pages * page, PROT_READ) != 0) std::abort();
     }
 
     const char* data() const { return data_; }
@@ -52,47 +108,16 @@ public:
     std::string_view view() const { return {data_, size_}; }
 
 private:
-    enum class Access { none, read };
-
-#if defined(_WIN32)
-    static size_t page_size() {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        return static_cast<size_t>(info.dwPageSize);
-    }
-    static void* map_pages(size_t n) {
-        void* m = VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        if (m == nullptr) std::abort();
-        return m;
-    }
-    static void protect(char* at, size_t n, Access access) {
-        DWORD old = 0;
-        if (!VirtualProtect(at, n, access == Access::none ? PAGE_NOACCESS : PAGE_READONLY, &old)) std::abort();
-    }
-    void release() {
-        if (map_ != nullptr) VirtualFree(map_, 0, MEM_RELEASE);
-        map_ = nullptr;
-    }
-#else
-    static size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
-    static void* map_pages(size_t n) {
-        void* m = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) std::abort();
-        return m;
-    }
-    static void protect(char* at, size_t n, Access access) {
-        if (mprotect(at, n, access == Access::none ? PROT_NONE : PROT_READ) != 0) std::abort();
-    }
     void release() {
         if (map_ != nullptr) munmap(map_, map_size_);
         map_ = nullptr;
     }
-#endif
 
     char* map_ = nullptr;
     size_t map_size_ = 0;
     char* data_ = nullptr;
     size_t size_ = 0;
 };
+#endif
 
 }  // namespace zembra_test
