@@ -32,6 +32,8 @@ trap 'wine_session_stop; rm -rf "$work"' EXIT
 # The bundled example, and variants of it that exercise the byte-level paths
 # (line terminators, byte-order mark, a file that ends mid-line).
 example=examples/example_map.txt
+header=$(head -n 1 "$example")       # the format's header line, version 14
+old_header=${header%v*}v4            # the same header with an old version
 cp "$example" "$inputs/example.txt"
 sed 's/$/\r/' "$example" >"$inputs/example-crlf.txt"
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$example"; } >"$inputs/example-bom-crlf.txt"
@@ -43,7 +45,7 @@ head -c "$(( $(wc -c <"$example") * 2 / 3 ))" "$example" >"$inputs/example-cut.t
 # tiny decimals, exponents, signed zeros, saturating integers, NaN text, and
 # text with quotes, backslashes, tabs, control bytes and UTF-8.
 printf '%s\r\n' \
-  'osu file format v4' \
+  "$old_header" \
   '' \
   '[General]' \
   'AudioFilename: two words.ogg ' \
@@ -114,7 +116,7 @@ printf '%s\r\n' \
 # Many short lines, so that the vector paths run over whole blocks and the
 # tails of blocks.
 {
-  printf 'osu file format v14\n\n[TimingPoints]\n'
+  printf '%s\n\n[TimingPoints]\n' "$header"
   for i in $(seq 0 199); do
     printf '%d,%d.%d,4,%d,%d,%d,%d,%d\n' $((i * 250)) $((300 + i)) $((i % 10)) $((i % 4)) $((i % 3)) $((i % 101)) $((i % 2)) $((i % 9))
   done
