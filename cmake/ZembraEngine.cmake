@@ -22,14 +22,26 @@ function(zembra_add_engine_library name core fast_paths)
   target_link_libraries(${name} PRIVATE ${core})
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_exports.map)
-  # The version script is the last word on what the library exports.
-  target_link_options(${name} PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/engine_exports.map
-    -Wl,--exclude-libs,ALL)
-  if(NOT ZEMBRA_SANITIZER_RUNTIME_FROM_HOST)
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    # zembra_engine_avx2.dll, without the "lib" prefix mingw would add. The
+    # module-definition file is the last word on what the DLL exports; the
+    # runtime is linked in statically (see the toolchain file).
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/engine_exports.def)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    target_link_options(${name} PRIVATE
+      -Wl,--exclude-libs,ALL
+      -Wl,--no-undefined)
+  else()
+    # The version script is the last word on what the library exports.
+    set_target_properties(${name} PROPERTIES
+      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_exports.map)
+    target_link_options(${name} PRIVATE
+      -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/engine_exports.map
+      -Wl,--exclude-libs,ALL)
+    if(NOT ZEMBRA_SANITIZER_RUNTIME_FROM_HOST)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
 endfunction()
 

@@ -5,6 +5,12 @@
 set -euo pipefail
 lib=$1
 
+# A Windows DLL has no ELF symbol table: its import and export tables are
+# checked instead (objdump from ZEMBRA_OBJDUMP, or the mingw-w64 one).
+if [ "$(head -c 2 "$lib")" = MZ ]; then
+  exec "$(dirname "$0")/check_dll_tables.sh" "${ZEMBRA_OBJDUMP:-x86_64-w64-mingw32-objdump}" "$lib"
+fi
+
 defined=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort)
 if [ "$defined" != "zembra_engine_v2" ]; then
   echo "FAIL: $lib exports: $defined" >&2

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "../common/beatmap_json.h"
 #include "../common/engine_library.h"
 #include "../common/host_beatmap.h"
@@ -31,6 +36,10 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // Byte-identical output on every platform: no "\n" to "\r\n" rewriting.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::string file = ZEMBRA_EXAMPLE_FILE;
     std::string library = zembra_tools::default_engine_library_path();
     SectionMask mask = ZEMBRA_ALL_SECTIONS;
