@@ -2,13 +2,14 @@
 # bytes, --stdout gives the same bytes as the file of that number, and the
 # bytes match a digest pinned here, so a build on another platform or
 # standard library that generated different files would fail.
-#   cmake -DCORPUS=<zembra-corpus> -DWORK_DIR=<dir> -P check_corpus_determinism.cmake
+#   cmake -DCORPUS=<zembra-corpus> -DWORK_DIR=<dir> [-DEMULATOR=<runner>] -P check_corpus_determinism.cmake
+# EMULATOR runs a cross-built generator (Wine for the Windows build).
 # When the generator changes on purpose, put the new digest below.
 set(PINNED_SHA256 "2380e766e177b097e56d07a3fb9566f697067ed162906665b916bd05ca9a34bb")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 foreach(run first second)
-  execute_process(COMMAND "${CORPUS}" --out "${WORK_DIR}/${run}" --count 3 --seed 42 --size 8k
+  execute_process(COMMAND ${EMULATOR} "${CORPUS}" --out "${WORK_DIR}/${run}" --count 3 --seed 42 --size 8k
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "zembra-corpus failed (${rc})")
@@ -28,7 +29,7 @@ foreach(name ${names})
   endif()
 endforeach()
 
-execute_process(COMMAND "${CORPUS}" --stdout --index 2 --seed 42 --size 8k
+execute_process(COMMAND ${EMULATOR} "${CORPUS}" --stdout --index 2 --seed 42 --size 8k
                 OUTPUT_FILE "${WORK_DIR}/stdout.txt" RESULT_VARIABLE rc)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
                 "${WORK_DIR}/stdout.txt" "${WORK_DIR}/first/map-0002.txt" RESULT_VARIABLE differ)
