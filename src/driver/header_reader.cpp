@@ -22,29 +22,15 @@ int32_t clamp_to_int32(int64_t v) {
 }  // namespace
 
 const char* read_header(const char* begin, const char* end, Beatmap* out) {
-    const char* q = begin;
-    while (q < end) {
-        if (is_line_end_byte(*q)) {
-            ++q;
-            continue;
-        }
-        const char* eol = find_line_end(q, end);
-        const char* next = next_line(eol, end);
-        if (is_section_header(q, eol)) return q;
-        if (!is_blank_or_comment(q, eol) && static_cast<size_t>(eol - q) >= kHeaderLength) {
-            const char* found = find_bytes(q, eol, kHeaderText, kHeaderLength);
-            if (found != eol) {
-                const char* digits = found + kHeaderLength;
-                int64_t version;
-                // Whatever follows the number on the line is ignored.
-                if (scan_int64(digits, eol, &version) != digits) {
-                    out->FormatVersion = clamp_to_int32(version);
-                }
-            }
-        }
-        q = next;
-    }
-    return end;
+    return walk_section_lines(begin, end, [out](const char* line, const char* eol) {
+        if (static_cast<size_t>(eol - line) < kHeaderLength) return;
+        const char* found = find_bytes(line, eol, kHeaderText, kHeaderLength);
+        if (found == eol) return;
+        const char* digits = found + kHeaderLength;
+        int64_t version;
+        // Whatever follows the number on the line is ignored.
+        if (scan_int64(digits, eol, &version) != digits) out->FormatVersion = clamp_to_int32(version);
+    });
 }
 
 ZEMBRA_NAMESPACE_END
