@@ -21,12 +21,7 @@ if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential); fi
 build_dir=${ZEMBRA_FUZZ_BUILD_DIR:-build-fuzz}
 
 bash scripts/install-deps.sh
-if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-  sudo_cmd=()
-  if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev >/dev/null
-fi
+bash scripts/install-packages.sh clang libclang-rt-14-dev
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEMBRA_BUILD_FUZZERS=ON -DZEMBRA_BUILD_TESTS=OFF -DZEMBRA_BUILD_TOOLS=OFF >/dev/null
