@@ -247,6 +247,13 @@ ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, Hit
             object->HitSample = StrView{terminator + 1, 8};
             return true;
         }
+    } else if (kind_of(object->Type) == ObjectKind::Slider) {
+        // Most slider tails are read in one call; any other tail, and any
+        // tail the line would fail, goes through the full reader.
+        if (terminator < line_end && *terminator == ',' &&
+            read_plain_slider(out, counts, object, terminator + 1, line_end, constants, input_end)) {
+            return true;
+        }
     }
 #endif
     return read_object_params(out, counts, object, terminator, line_end, constants, input_end);
