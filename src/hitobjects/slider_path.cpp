@@ -182,17 +182,21 @@ ZEMBRA_INLINE void split_text_fields(const char* p, const char* e, const char* i
 ZEMBRA_INLINE void store_slider(Beatmap* out, ElementCounts* counts, HitObject* object,
                                 uint64_t entry_points, uint64_t entry_segments, char curve_type,
                                 int32_t slides_read, double length, const StrView (&fields)[3]) {
-    Slider slider{};
+    // Written in place, every member and the padding, so the record needs
+    // no copy.
+    Slider& slider = out->Sliders.items[counts->Sliders];
     slider.FirstPoint = static_cast<uint32_t>(entry_points);
     slider.PointCount = static_cast<uint32_t>(counts->PathPoints - entry_points);
     slider.FirstSegment = static_cast<uint32_t>(entry_segments);
     slider.SegmentCount = static_cast<uint32_t>(counts->PathSegments - entry_segments);
     slider.Slides = slides_read < 1 ? 1 : slides_read;
     slider.CurveType = curve_type;
+    slider.Padding[0] = 0;
+    slider.Padding[1] = 0;
+    slider.Padding[2] = 0;
     slider.Length = length > 0.0 ? length : 0.0;  // negatives and -0 become +0
     slider.EdgeSounds = fields[0];
     slider.EdgeSets = fields[1];
-    out->Sliders.items[counts->Sliders] = slider;
     object->HitSample = fields[2];
     object->SliderIndex = static_cast<int32_t>(counts->Sliders);
     ++counts->Sliders;
@@ -377,7 +381,9 @@ bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, c
     StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
     split_text_fields(p, e, input_end, fields);
     const int32_t slides_read = static_cast<int32_t>(slides);  // 0..9000
-    if (!check_colon_list(fields[2], true) || !check_edge_sets(fields[1], slides_read)) return false;
+    // Most sliders end at the length: empty texts need no call.
+    if (fields[2].size != 0 && !check_colon_list(fields[2], true)) return false;
+    if (fields[1].size != 0 && !check_edge_sets(fields[1], slides_read)) return false;
 
     // No letter inside the path and no degree: the path has no segment.
     counts->PathPoints = points;
