@@ -247,6 +247,19 @@ ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, Hit
             object->HitSample = StrView{terminator + 1, 8};
             return true;
         }
+        // Any other sample that ends within 32 bytes: one load bounded by
+        // the input end finds the comma that ends it (bits at or past the
+        // line end are cut away), then the same check as read_hit_sample.
+        const char* sample = terminator + 1;
+        if (*terminator == ',' && sample < line_end && line_end - sample <= 32) {
+            const uint32_t commas =
+                eq_mask(load_block(sample, input_end), ',') & low_bits32(line_end - sample);
+            const char* stop = commas != 0 ? sample + _tzcnt_u32(commas) : line_end;
+            const StrView view{sample, static_cast<uint64_t>(stop - sample)};
+            if (!check_colon_list(view, false)) return false;
+            object->HitSample = view;
+            return true;
+        }
     } else if (kind_of(object->Type) == ObjectKind::Slider) {
         // Most slider tails are read in one call; any other tail, and any
         // tail the line would fail, goes through the full reader.
