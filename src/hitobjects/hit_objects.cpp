@@ -93,6 +93,20 @@ bool check_colon_list(StrView view, bool short_form) {
     if (view.size >= 8 && is_four_digit_list(p)) return true;
 
     const int last = short_form ? 2 : 4;
+#if ZEMBRA_FAST_PATHS
+    // Entries of 1 to 9 plain digits (always in range, no blanks, no sign),
+    // each followed by ':', up to the last examined one: the list passes.
+    // Anything else is judged from the start by the loop below.
+    const char* q = p;
+    for (int n = 1;; ++n) {
+        const char* const digits = q;
+        while (q < end && q - digits < 10 && is_digit(*q)) ++q;
+        const ptrdiff_t count = q - digits;
+        if (count == 0 || count > 9 || q == end || *q != ':') break;
+        if (n == last) return true;
+        ++q;
+    }
+#endif
     for (int n = 1;; ++n) {
         int64_t v = 0;
         const char* after = read_int_field(p, end, &v);
