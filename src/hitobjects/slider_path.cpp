@@ -19,8 +19,13 @@ namespace {
 constexpr int64_t kMaxSlides = 9000;
 constexpr double kLengthBound = 131072.0;
 
+// 'B', 'C', 'L' and 'P' as bits 0, 1, 10 and 14 above 'B': one subtraction
+// and one bit test.
 ZEMBRA_INLINE bool is_curve_letter(char c) {
-    return c == 'B' || c == 'C' || c == 'L' || c == 'P';
+    constexpr uint32_t kLetters = (1u << ('B' - 'B')) | (1u << ('C' - 'B')) |
+                                  (1u << ('L' - 'B')) | (1u << ('P' - 'B'));
+    const uint32_t i = static_cast<uint32_t>(static_cast<unsigned char>(c)) - uint32_t{'B'};
+    return i < 32 && ((kLetters >> i) & 1u) != 0;
 }
 
 // The typed run being read: its letter, degree and first point (an index in
