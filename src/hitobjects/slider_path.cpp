@@ -386,9 +386,18 @@ bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, c
     StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
     split_text_fields(p, e, input_end, fields);
     const int32_t slides_read = static_cast<int32_t>(slides);  // 0..9000
-    // Most sliders end at the length: empty texts need no call.
-    if (fields[2].size != 0 && !check_colon_list(fields[2], true)) return false;
-    if (fields[1].size != 0 && !check_edge_sets(fields[1], slides_read)) return false;
+    // Most sliders end at the length, and most of the rest carry the
+    // commonest texts ("d:d:d:d:" and "d:d|d:d"); these need no call.
+    const StrView& sample = fields[2];
+    if (sample.size != 0 && !(sample.size == 8 && is_four_digit_list(sample.data)) &&
+        !check_colon_list(sample, true)) {
+        return false;
+    }
+    const StrView& sets = fields[1];
+    if (sets.size != 0 && !(sets.size == 7 && is_digit_pair_list(sets.data, 7)) &&
+        !check_edge_sets(sets, slides_read)) {
+        return false;
+    }
 
     // No letter inside the path and no degree: the path has no segment.
     counts->PathPoints = points;
