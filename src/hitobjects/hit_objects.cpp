@@ -54,16 +54,18 @@ ZEMBRA_INLINE double later_of(double a, double b) { return a > b ? a : b; }
 
 // Time offset, combo fields and end times; the kind-specific position of a
 // spinner.
-ZEMBRA_INLINE void finish_object(HitObject* o, int32_t time_offset, bool first_object, bool previous_spinner) {
+// kind is kind_of(o->Type), taken once per line by the caller.
+ZEMBRA_INLINE void finish_object(HitObject* o, ObjectKind kind, int32_t time_offset,
+                                 bool first_object, bool previous_spinner) {
     const double offset = static_cast<double>(time_offset);
     o->Time = offset + o->Time;
     const bool new_combo_bit = (o->Type & kTypeNewCombo) != 0;
-    switch (kind_of(o->Type)) {
+    switch (kind) {
         case ObjectKind::Circle:
         case ObjectKind::Slider:
             o->NewCombo = (first_object || new_combo_bit || previous_spinner) ? 1 : 0;
             o->ComboSkip = new_combo_bit ? static_cast<uint8_t>((o->Type >> 4) & 7) : 0;
-            o->EndTime = kind_of(o->Type) == ObjectKind::Circle ? o->Time : 0.0;
+            o->EndTime = kind == ObjectKind::Circle ? o->Time : 0.0;
             break;
         case ObjectKind::Spinner:
             o->X = 256.0f;
@@ -93,6 +95,20 @@ bool check_colon_list(StrView view, bool short_form) {
     if (view.size >= 8 && is_four_digit_list(p)) return true;
 
     const int last = short_form ? 2 : 4;
+#if ZEMBRA_FAST_PATHS
+    // Entries of 1 to 9 plain digits (always in range, no blanks, no sign),
+    // each followed by ':', up to the last examined one: the list passes.
+    // Anything else is judged from the start by the loop below.
+    const char* q = p;
+    for (int n = 1;; ++n) {
+        const char* const digits = q;
+        while (q < end && q - digits < 10 && is_digit(*q)) ++q;
+        const ptrdiff_t count = q - digits;
+        if (count == 0 || count > 9 || q == end || *q != ':') break;
+        if (n == last) return true;
+        ++q;
+    }
+#endif
     for (int n = 1;; ++n) {
         int64_t v = 0;
         const char* after = read_int_field(p, end, &v);
@@ -238,16 +254,38 @@ namespace {
 // The fast route's completion: the two commonest circle endings need no
 // column reader; everything else goes through read_object_params.
 ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, HitObject* object,
-                                        const char* terminator, const char* line_end,
+                                        ObjectKind kind, const char* terminator, const char* line_end,
                                         const ScanConstants* constants, const char* input_end) {
 #if ZEMBRA_FAST_PATHS
-    if (kind_of(object->Type) == ObjectKind::Circle) {
+    if (kind == ObjectKind::Circle) {
         if (terminator == line_end) return true;  // HitSample stays the null view
         if (check_circle_sample_ending(terminator, line_end)) {
             object->HitSample = StrView{terminator + 1, 8};
             return true;
         }
+        // Any other sample that ends within 32 bytes: one load bounded by
+        // the input end finds the comma that ends it (bits at or past the
+        // line end are cut away), then the same check as read_hit_sample.
+        const char* sample = terminator + 1;
+        if (*terminator == ',' && sample < line_end && line_end - sample <= 32) {
+            const uint32_t commas =
+                eq_mask(load_block(sample, input_end), ',') & low_bits32(line_end - sample);
+            const char* stop = commas != 0 ? sample + _tzcnt_u32(commas) : line_end;
+            const StrView view{sample, static_cast<uint64_t>(stop - sample)};
+            if (!check_colon_list(view, false)) return false;
+            object->HitSample = view;
+            return true;
+        }
+    } else if (kind == ObjectKind::Slider) {
+        // Most slider tails are read in one call; any other tail, and any
+        // tail the line would fail, goes through the full reader.
+        if (terminator < line_end && *terminator == ',' &&
+            read_plain_slider(out, counts, object, terminator + 1, line_end, constants, input_end)) {
+            return true;
+        }
     }
+#else
+    (void)kind;
 #endif
     return read_object_params(out, counts, object, terminator, line_end, constants, input_end);
 }
@@ -289,6 +327,7 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
     const char* q = begin;
     while (q < end) {
         HitObject object;
+        ObjectKind kind;
 #if ZEMBRA_FAST_PATHS
         // One 32-byte load at the line start serves the line-end search and
         // the fast shape test. A short final block is copied out, so nothing
@@ -336,8 +375,9 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
                                  static_cast<double>(fast.time), static_cast<int32_t>(fast.type),
                                  static_cast<int32_t>(fast.hit_sound));
 #endif
+            kind = kind_of(object.Type);
             if (!object_fits(out, counts) ||
-                !complete_fast_object(out, counts, &object, terminator, eol, constants, end)) {
+                !complete_fast_object(out, counts, &object, kind, terminator, eol, constants, end)) {
                 ++rejected;
                 q = next;
                 continue;
@@ -357,11 +397,12 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
                 q = next;
                 continue;
             }
+            kind = kind_of(object.Type);
         }
-        finish_object(&object, time_offset, counts->HitObjects == 0, previous_spinner);
+        finish_object(&object, kind, time_offset, counts->HitObjects == 0, previous_spinner);
         out->HitObjects.items[counts->HitObjects] = object;
         ++counts->HitObjects;
-        previous_spinner = is_spinner_type(object.Type);
+        previous_spinner = kind == ObjectKind::Spinner;
         q = next;
     }
     out->FastObjectLines += fast_lines;

@@ -19,8 +19,13 @@ namespace {
 constexpr int64_t kMaxSlides = 9000;
 constexpr double kLengthBound = 131072.0;
 
+// 'B', 'C', 'L' and 'P' as bits 0, 1, 10 and 14 above 'B': one subtraction
+// and one bit test.
 ZEMBRA_INLINE bool is_curve_letter(char c) {
-    return c == 'B' || c == 'C' || c == 'L' || c == 'P';
+    constexpr uint32_t kLetters = (1u << ('B' - 'B')) | (1u << ('C' - 'B')) |
+                                  (1u << ('L' - 'B')) | (1u << ('P' - 'B'));
+    const uint32_t i = static_cast<uint32_t>(static_cast<unsigned char>(c)) - uint32_t{'B'};
+    return i < 32 && ((kLetters >> i) & 1u) != 0;
 }
 
 // The typed run being read: its letter, degree and first point (an index in
@@ -142,6 +147,66 @@ bool check_edge_set_entry(const char* p, const char* end) {
     }
 }
 
+// The up to three text fields after the length: p is on the ',' that ends
+// the length, or at the line end. A field the line does not reach stays
+// the null view.
+ZEMBRA_INLINE void split_text_fields(const char* p, const char* e, const char* input_end,
+                                     StrView (&fields)[3]) {
+#if !ZEMBRA_FAST_PATHS
+    (void)input_end;
+#endif
+#if ZEMBRA_FAST_PATHS
+    if (p < e && e - p <= 32) {
+        // The whole rest of the line lies in the 32 bytes from the comma at
+        // p: one bounded load gives every comma of the three fields (bit 0
+        // is the comma at p; bits at or past the line end are cut away).
+        const char* base = p;
+        uint32_t commas = eq_mask(load_block(base, input_end), ',') & low_bits32(e - base);
+        for (StrView& field : fields) {
+            if (p >= e) break;  // p is on a ',' or at the line end
+            commas = _blsr_u32(commas);
+            const char* field_begin = p + 1;
+            const char* field_end = commas != 0 ? base + _tzcnt_u32(commas) : e;
+            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
+            p = field_end;
+        }
+    } else
+#endif
+    {
+        for (StrView& field : fields) {
+            if (p >= e) break;  // p is on a ',' or at the line end
+            const char* field_begin = p + 1;
+            const char* field_end = find_byte(field_begin, e, ',');
+            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
+            p = field_end;
+        }
+    }
+}
+
+// The Slider record of a tail read up to its end, and the object's link to it.
+ZEMBRA_INLINE void store_slider(Beatmap* out, ElementCounts* counts, HitObject* object,
+                                uint64_t entry_points, uint64_t entry_segments, char curve_type,
+                                int32_t slides_read, double length, const StrView (&fields)[3]) {
+    // Written in place, every member and the padding, so the record needs
+    // no copy.
+    Slider& slider = out->Sliders.items[counts->Sliders];
+    slider.FirstPoint = static_cast<uint32_t>(entry_points);
+    slider.PointCount = static_cast<uint32_t>(counts->PathPoints - entry_points);
+    slider.FirstSegment = static_cast<uint32_t>(entry_segments);
+    slider.SegmentCount = static_cast<uint32_t>(counts->PathSegments - entry_segments);
+    slider.Slides = slides_read < 1 ? 1 : slides_read;
+    slider.CurveType = curve_type;
+    slider.Padding[0] = 0;
+    slider.Padding[1] = 0;
+    slider.Padding[2] = 0;
+    slider.Length = length > 0.0 ? length : 0.0;  // negatives and -0 become +0
+    slider.EdgeSounds = fields[0];
+    slider.EdgeSets = fields[1];
+    object->HitSample = fields[2];
+    object->SliderIndex = static_cast<int32_t>(counts->Sliders);
+    ++counts->Sliders;
+}
+
 // The tail after the curve letter and the first degree. Any false leaves
 // the counts for the caller to restore.
 bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const char* p,
@@ -230,35 +295,8 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
         if (p < e && *p != ',') return false;
     }
 
-    // Up to three text fields; one the line does not reach is the null view.
     StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
-#if ZEMBRA_FAST_PATHS
-    if (p < e && e - p <= 32) {
-        // The whole rest of the line lies in the 32 bytes from the comma at
-        // p: one bounded load gives every comma of the three fields (bit 0
-        // is the comma at p; bits at or past the line end are cut away).
-        const char* base = p;
-        uint32_t commas = eq_mask(load_block(base, input_end), ',') & low_bits32(e - base);
-        for (StrView& field : fields) {
-            if (p >= e) break;  // p is on a ',' or at the line end
-            commas = _blsr_u32(commas);
-            const char* field_begin = p + 1;
-            const char* field_end = commas != 0 ? base + _tzcnt_u32(commas) : e;
-            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
-            p = field_end;
-        }
-    } else
-#endif
-    {
-        for (StrView& field : fields) {
-            if (p >= e) break;  // p is on a ',' or at the line end
-            const char* field_begin = p + 1;
-            const char* field_end = find_byte(field_begin, e, ',');
-            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
-            p = field_end;
-        }
-    }
-    const StrView& edge_sounds = fields[0];
+    split_text_fields(p, e, input_end, fields);
     const StrView& edge_sets = fields[1];
     const StrView& hit_sample = fields[2];
 
@@ -272,20 +310,8 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
         if (!close_run(out, counts, run, entry_points)) return false;
     }
 
-    Slider slider{};
-    slider.FirstPoint = static_cast<uint32_t>(entry_points);
-    slider.PointCount = static_cast<uint32_t>(counts->PathPoints - entry_points);
-    slider.FirstSegment = static_cast<uint32_t>(entry_segments);
-    slider.SegmentCount = static_cast<uint32_t>(counts->PathSegments - entry_segments);
-    slider.Slides = slides_read < 1 ? 1 : slides_read;
-    slider.CurveType = curve_type;
-    slider.Length = length > 0.0 ? length : 0.0;  // negatives and -0 become +0
-    slider.EdgeSounds = edge_sounds;
-    slider.EdgeSets = edge_sets;
-    out->Sliders.items[counts->Sliders] = slider;
-    object->HitSample = hit_sample;
-    object->SliderIndex = static_cast<int32_t>(counts->Sliders);
-    ++counts->Sliders;
+    store_slider(out, counts, object, entry_points, entry_segments, curve_type, slides_read, length,
+                 fields);
     return true;
 }
 
@@ -314,6 +340,72 @@ bool check_edge_sets(StrView view, int32_t slides) {
     }
     return true;
 }
+
+#if ZEMBRA_FAST_PATHS
+bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, const char* cursor,
+                       const char* line_end, const ScanConstants* constants,
+                       const char* input_end) {
+    const char* p = cursor;
+    const char* const e = line_end;
+    // The letter, then at least one byte for the '|' of the first point; a
+    // degree after 'B' starts with a digit and is declined below.
+    if (e - p < 2 || !is_curve_letter(p[0]) || p[1] != '|') return false;
+    if (counts->Sliders >= out->Sliders.count) return false;
+    const char curve_type = p[0];
+    ++p;
+
+    // Plain points only, two per window while room for two is left; a
+    // segment letter or any other text is declined by decode_path_points.
+    // p stays before e: decode_path_points leaves it on a '|' or ',' inside
+    // the line.
+    const uint64_t entry_points = counts->PathPoints;
+    const uint64_t point_capacity = out->PathPoints.count;
+    uint64_t points = entry_points;
+    for (;;) {
+        if (point_capacity - points < 2) return false;
+        const unsigned n = decode_path_points(p, e, input_end, constants,
+                                              out->PathPoints.items + points, &p);
+        if (n == 0) return false;
+        points += n;
+        if (*p == ',') break;
+    }
+
+    int64_t slides = 0;
+    const char* after = decode_slide_count(p, e, input_end, &slides);
+    if (after == nullptr || slides > kMaxSlides) return false;
+    p = after;
+    double length = 0.0;
+    if (p < e) {
+        if (*p != ',') return false;
+        after = decode_slider_length(p, e, input_end, &length);
+        if (after == nullptr) return false;
+        p = after;
+        if (p < e && *p != ',') return false;
+    }
+
+    StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
+    split_text_fields(p, e, input_end, fields);
+    const int32_t slides_read = static_cast<int32_t>(slides);  // 0..9000
+    // Most sliders end at the length, and most of the rest carry the
+    // commonest texts ("d:d:d:d:" and "d:d|d:d"); these need no call.
+    const StrView& sample = fields[2];
+    if (sample.size != 0 && !(sample.size == 8 && is_four_digit_list(sample.data)) &&
+        !check_colon_list(sample, true)) {
+        return false;
+    }
+    const StrView& sets = fields[1];
+    if (sets.size != 0 && !(sets.size == 7 && is_digit_pair_list(sets.data, 7)) &&
+        !check_edge_sets(sets, slides_read)) {
+        return false;
+    }
+
+    // No letter inside the path and no degree: the path has no segment.
+    counts->PathPoints = points;
+    store_slider(out, counts, object, entry_points, counts->PathSegments, curve_type, slides_read,
+                 length, fields);
+    return true;
+}
+#endif
 
 bool read_slider_path(Beatmap* out, ElementCounts* counts, HitObject* object, const char* cursor,
                       const char* line_end, const ScanConstants* constants,

@@ -21,6 +21,19 @@ bool read_slider_path(Beatmap* out, ElementCounts* counts, HitObject* object, co
                       const char* line_end, const ScanConstants* constants,
                       const char* input_end);
 
+#if ZEMBRA_FAST_PATHS
+// The commonest slider tail in one pass: a curve letter without degree,
+// plain "X:Y" points of 1 to 4 digits with no segment letter among them, a
+// slide count of 1 to 7 digits, a plain length and up to three text fields
+// (the last two valid). Same arguments as read_slider_path. On true the
+// slider is stored exactly as read_slider_path would store it; on false
+// nothing but elements past the counts has been written, and the caller
+// runs read_slider_path, which gives the line its result.
+bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, const char* cursor,
+                       const char* line_end, const ScanConstants* constants,
+                       const char* input_end);
+#endif
+
 // Entries separated by '|', each empty or ':'-separated integers (at least
 // two; after the fourth followed by ':' the rest is not examined). Only the
 // first max(slides, 1) + 1 entries are examined.

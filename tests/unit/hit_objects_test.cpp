@@ -363,6 +363,11 @@ TEST(CheckColonList, BothForms) {
         {"2147483648:0", false, false, "integer beyond the range"},
         {"-2147483647:0", true, true, "lowest integer"},
         {"12:34:56:78:", true, true, "multi-digit four-list"},
+        {"123456789:1:2:3:x", true, true, "nine digits followed by a colon"},
+        {"1234567890:1:2:3:", true, true, "ten digits, still in range"},
+        {"9999999999:1:2:3:", false, false, "ten digits beyond the range"},
+        {"1:2:3:45", true, true, "the fourth integer runs to the end"},
+        {"1:2: 3:4:", true, true, "a blank inside a plain-looking list"},
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(c.text);
