@@ -16,6 +16,17 @@ ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
+// Slider indices reach the host as int32 (SliderIndex), point and segment
+// indices and counts as uint32 (FirstPoint, PointCount, FirstSegment,
+// SegmentCount): an array larger than those fields can address is used only
+// as far as they reach, so no index ever wraps.
+constexpr uint64_t kSliderIndexLimit = uint64_t{1} << 31;
+constexpr uint64_t kPathIndexLimit = 0xFFFFFFFFu;
+
+ZEMBRA_INLINE uint64_t usable_capacity(uint64_t capacity, uint64_t limit) {
+    return capacity < limit ? capacity : limit;
+}
+
 constexpr int64_t kMaxSlides = 9000;
 constexpr double kLengthBound = 131072.0;
 
@@ -56,7 +67,7 @@ bool read_degree(char letter, const char** p, const char* e, PathRun* run) {
 // Writes the run [run.start, the current point count) as one PathSegment.
 // False when PathSegments is full.
 bool close_run(Beatmap* out, ElementCounts* counts, const PathRun& run, uint64_t entry_points) {
-    if (counts->PathSegments >= out->PathSegments.count) return false;
+    if (counts->PathSegments >= usable_capacity(out->PathSegments.count, kPathIndexLimit)) return false;
     PathSegment seg{};
     seg.Type = run.type;
     seg.Degree = run.has_degree ? run.degree : 0;
@@ -219,7 +230,7 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
     const char curve_type = run.type;
     const bool typed_runs = out->FormatVersion >= kFractionalPositionsVersion;
     const bool whole_positions = !typed_runs;
-    const uint64_t point_capacity = out->PathPoints.count;
+    const uint64_t point_capacity = usable_capacity(out->PathPoints.count, kPathIndexLimit);
     const bool first_has_degree = run.has_degree;
 
     // Point list: ('|' [letter [degree] '|'] x ':' y)* ','
@@ -350,7 +361,7 @@ bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, c
     // The letter, then at least one byte for the '|' of the first point; a
     // degree after 'B' starts with a digit and is declined below.
     if (e - p < 2 || !is_curve_letter(p[0]) || p[1] != '|') return false;
-    if (counts->Sliders >= out->Sliders.count) return false;
+    if (counts->Sliders >= usable_capacity(out->Sliders.count, kSliderIndexLimit)) return false;
     const char curve_type = p[0];
     ++p;
 
@@ -359,7 +370,7 @@ bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, c
     // p stays before e: decode_path_points leaves it on a '|' or ',' inside
     // the line.
     const uint64_t entry_points = counts->PathPoints;
-    const uint64_t point_capacity = out->PathPoints.count;
+    const uint64_t point_capacity = usable_capacity(out->PathPoints.count, kPathIndexLimit);
     uint64_t points = entry_points;
     for (;;) {
         if (point_capacity - points < 2) return false;
@@ -419,7 +430,7 @@ bool read_slider_path(Beatmap* out, ElementCounts* counts, HitObject* object, co
     if (!read_degree(run.type, &p, e, &run)) return false;
     // A slider whose record cannot be stored is rejected before any point
     // is written.
-    if (counts->Sliders >= out->Sliders.count) return false;
+    if (counts->Sliders >= usable_capacity(out->Sliders.count, kSliderIndexLimit)) return false;
 
     const uint64_t entry_points = counts->PathPoints;
     const uint64_t entry_segments = counts->PathSegments;

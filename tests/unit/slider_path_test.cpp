@@ -377,3 +377,49 @@ TEST(CheckEdgeSets, Table) {
 
 }  // namespace
 }  // namespace zembra_test
+
+namespace zembra_test {
+namespace {
+
+// Indices reach the host in 32-bit fields (SliderIndex is signed): an array
+// that claims more room than those can address is used only as far as they
+// reach. Each slider below would need an index one past that reach, so it
+// is refused before that element is written (only the elements at index 0
+// have storage behind them).
+TEST(SliderPath, IndicesNeverOutgrowTheirThirtyTwoBitFields) {
+    struct Case {
+        zembra::ElementCounts counts;
+        std::string_view tail;
+        int32_t version;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0, uint64_t{1} << 31, 0, 0}, "L,1", 14, "SliderIndex would pass INT32_MAX"},
+        {{0, 0, 0, 0xFFFFFFFFu}, "L|1:1,1", 14, "a point index would pass UINT32_MAX"},
+        {{0, 0, 0xFFFFFFFFu, 0}, "B3|1:1,1", 128, "a segment index would pass UINT32_MAX"},
+    };
+    for (const Case& c : cases) {
+        GuardedBuffer buf(c.tail);
+        Beatmap map{};
+        Slider slider{};
+        PathSegment segment{};
+        PathPoint points[2]{};
+        map.FormatVersion = c.version;
+        map.Sliders = {&slider, uint64_t{1} << 40};
+        map.PathSegments = {&segment, uint64_t{1} << 40};
+        map.PathPoints = {points, uint64_t{1} << 40};
+        zembra::ElementCounts counts = c.counts;
+        zembra::ScanConstants constants;
+        zembra::fill_scan_constants(&constants);
+        HitObject object{};
+        EXPECT_FALSE(zembra::read_slider_path(&map, &counts, &object, buf.data(), buf.end(),
+                                              &constants, buf.end()))
+            << c.why;
+        EXPECT_EQ(counts.Sliders, c.counts.Sliders) << c.why;
+        EXPECT_EQ(counts.PathPoints, c.counts.PathPoints) << c.why;
+        EXPECT_EQ(counts.PathSegments, c.counts.PathSegments) << c.why;
+    }
+}
+
+}  // namespace
+}  // namespace zembra_test
