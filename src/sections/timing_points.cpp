@@ -162,8 +162,11 @@ bool parse_timing_point_line(const char* line_begin, const char* line_end, uint6
 
 namespace {
 
+#if ZEMBRA_FAST_PATHS
+// The line lengths the timing-point decoder can accept.
 constexpr ptrdiff_t kFastLineMin = 15;
 constexpr ptrdiff_t kFastLineMax = 64;
+#endif
 
 // A full array drops the point and says so in the counter.
 ZEMBRA_INLINE void store_timing_point(Beatmap* out, uint64_t* counter, uint64_t capacity,
