@@ -251,45 +251,34 @@ bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line
 
 namespace {
 
-#if ZEMBRA_FAST_PATHS
-enum class FastEnding : uint8_t { Accepted, Rejected, Declined };
-
-// The two commonest circle endings, read without a column reader: no
-// sample, or a sample that ends within 32 bytes. Declined endings go
-// through read_object_params, which gives the line its result.
-ZEMBRA_INLINE FastEnding read_fast_circle_sample(const char* terminator, const char* line_end,
-                                                 const char* input_end, StrView* sample_view) {
-    if (terminator == line_end) return FastEnding::Accepted;  // the null view stays
-    if (check_circle_sample_ending(terminator, line_end)) {
-        *sample_view = StrView{terminator + 1, 8};
-        return FastEnding::Accepted;
-    }
-    // Any other sample that ends within 32 bytes: one load bounded by the
-    // input end finds the comma that ends it (bits at or past the line end
-    // are cut away), then the same check as read_hit_sample.
-    const char* sample = terminator + 1;
-    if (*terminator == ',' && sample < line_end && line_end - sample <= 32) {
-        const uint32_t commas =
-            eq_mask(load_block(sample, input_end), ',') & low_bits32(line_end - sample);
-        const char* stop = commas != 0 ? sample + _tzcnt_u32(commas) : line_end;
-        const StrView view{sample, static_cast<uint64_t>(stop - sample)};
-        if (!check_colon_list(view, false)) return FastEnding::Rejected;
-        *sample_view = view;
-        return FastEnding::Accepted;
-    }
-    return FastEnding::Declined;
-}
-#endif
-
-// The fast route's completion of anything but an accepted circle: most
-// slider tails in one call; everything else goes through read_object_params.
+// The fast route's completion: the two commonest circle endings need no
+// column reader; everything else goes through read_object_params.
 ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, HitObject* object,
                                         ObjectKind kind, const char* terminator, const char* line_end,
                                         const ScanConstants* constants, const char* input_end) {
 #if ZEMBRA_FAST_PATHS
-    if (kind == ObjectKind::Slider) {
-        // Any other tail, and any tail the line would fail, goes through the
-        // full reader.
+    if (kind == ObjectKind::Circle) {
+        if (terminator == line_end) return true;  // HitSample stays the null view
+        if (check_circle_sample_ending(terminator, line_end)) {
+            object->HitSample = StrView{terminator + 1, 8};
+            return true;
+        }
+        // Any other sample that ends within 32 bytes: one load bounded by
+        // the input end finds the comma that ends it (bits at or past the
+        // line end are cut away), then the same check as read_hit_sample.
+        const char* sample = terminator + 1;
+        if (*terminator == ',' && sample < line_end && line_end - sample <= 32) {
+            const uint32_t commas =
+                eq_mask(load_block(sample, input_end), ',') & low_bits32(line_end - sample);
+            const char* stop = commas != 0 ? sample + _tzcnt_u32(commas) : line_end;
+            const StrView view{sample, static_cast<uint64_t>(stop - sample)};
+            if (!check_colon_list(view, false)) return false;
+            object->HitSample = view;
+            return true;
+        }
+    } else if (kind == ObjectKind::Slider) {
+        // Most slider tails are read in one call; any other tail, and any
+        // tail the line would fail, goes through the full reader.
         if (terminator < line_end && *terminator == ',' &&
             read_plain_slider(out, counts, object, terminator + 1, line_end, constants, input_end)) {
             return true;
@@ -297,7 +286,6 @@ ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, Hit
     }
 #else
     (void)kind;
-    (void)terminator;
 #endif
     return read_object_params(out, counts, object, terminator, line_end, constants, input_end);
 }
@@ -318,64 +306,6 @@ ZEMBRA_INLINE HitObject make_fast_object(const FastBlock& block) {
     o.Padding[1] = 0;
     o.HitSample = StrView{nullptr, 0};
     return o;
-}
-
-// finish_object and the copy into the array in one: every member is
-// computed in registers and written straight into its slot. A record built
-// on the stack with narrow stores and copied with wide loads stalls each
-// line on store forwarding. head holds X, Y, Type and HitSound; time is the
-// time without offset; end_time, slider_index and sample are what the
-// column readers left in the record.
-ZEMBRA_INLINE void store_finished_object(HitObject* slot, __m128i head, double time,
-                                         double end_time, int32_t slider_index, StrView sample,
-                                         ObjectKind kind, int32_t time_offset, bool first_object,
-                                         bool previous_spinner) {
-    const double offset = static_cast<double>(time_offset);
-    const double finished_time = offset + time;
-    const int32_t type = _mm_extract_epi32(head, 2);
-    const bool new_combo_bit = (type & kTypeNewCombo) != 0;
-    uint32_t new_combo = 0;
-    uint32_t combo_skip = 0;
-    double finished_end = 0.0;
-    switch (kind) {
-        case ObjectKind::Circle:
-        case ObjectKind::Slider:
-            new_combo = (first_object || new_combo_bit || previous_spinner) ? 1 : 0;
-            combo_skip = new_combo_bit ? static_cast<uint32_t>((type >> 4) & 7) : 0;
-            finished_end = kind == ObjectKind::Circle ? finished_time : 0.0;
-            break;
-        case ObjectKind::Spinner:
-            head = _mm_castps_si128(
-                _mm_blend_ps(_mm_castsi128_ps(head), _mm_setr_ps(256.0f, 192.0f, 0.0f, 0.0f), 0x3));
-            new_combo = new_combo_bit ? 1 : 0;
-            finished_end = later_of(end_time + offset, finished_time);
-            break;
-        case ObjectKind::Hold:
-            finished_end = later_of(end_time + offset, finished_time);
-            break;
-        case ObjectKind::None:
-            break;  // never stored
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(slot), head);
-    _mm_storeu_pd(&slot->Time, _mm_setr_pd(finished_time, finished_end));
-    // SliderIndex, NewCombo, ComboSkip and the two padding bytes.
-    const uint64_t word = static_cast<uint64_t>(static_cast<uint32_t>(slider_index)) |
-                          (static_cast<uint64_t>(new_combo) << 32) |
-                          (static_cast<uint64_t>(combo_skip) << 40);
-    std::memcpy(&slot->SliderIndex, &word, sizeof word);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&slot->HitSample),
-                     _mm_set_epi64x(static_cast<int64_t>(sample.size),
-                                    static_cast<int64_t>(reinterpret_cast<uintptr_t>(sample.data))));
-}
-
-// store_finished_object for a record the column readers completed on the
-// stack: each member is read back with the width it was written with.
-ZEMBRA_INLINE void store_read_object(HitObject* slot, const HitObject& o, __m128i head, double time,
-                                     ObjectKind kind, int32_t time_offset, bool first_object,
-                                     bool previous_spinner) {
-    const StrView sample{o.HitSample.data, o.HitSample.size};
-    store_finished_object(slot, head, time, o.EndTime, o.SliderIndex, sample, kind, time_offset,
-                          first_object, previous_spinner);
 }
 #endif
 
@@ -439,43 +369,12 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
             }
             ++fast_lines;
 #if ZEMBRA_FAST_PATHS
-            const __m128i head = fast_block_head(block);
-            kind = kind_of(_mm_extract_epi32(head, 2));
-            if (!object_fits(out, counts)) {
-                ++rejected;
-                q = next;
-                continue;
-            }
-            HitObject* const slot = out->HitObjects.items + counts->HitObjects;
-            const double start = static_cast<double>(time);
-            const bool first_object = counts->HitObjects == 0;
-            StrView sample{nullptr, 0};
-            const FastEnding ending = kind == ObjectKind::Circle
-                                          ? read_fast_circle_sample(terminator, eol, end, &sample)
-                                          : FastEnding::Declined;
-            if (ending == FastEnding::Accepted) {
-                store_finished_object(slot, head, start, 0.0, -1, sample, kind, time_offset,
-                                      first_object, previous_spinner);
-            } else {
-                object = make_fast_object(block);
-                if (ending == FastEnding::Rejected ||
-                    !complete_fast_object(out, counts, &object, kind, terminator, eol, constants,
-                                          end)) {
-                    ++rejected;
-                    q = next;
-                    continue;
-                }
-                store_read_object(slot, object, head, start, kind, time_offset, first_object,
-                                  previous_spinner);
-            }
-            ++counts->HitObjects;
-            previous_spinner = kind == ObjectKind::Spinner;
-            q = next;
-            continue;
+            object = make_fast_object(block);
 #else
             object = make_object(static_cast<float>(fast.x), static_cast<float>(fast.y),
                                  static_cast<double>(fast.time), static_cast<int32_t>(fast.type),
                                  static_cast<int32_t>(fast.hit_sound));
+#endif
             kind = kind_of(object.Type);
             if (!object_fits(out, counts) ||
                 !complete_fast_object(out, counts, &object, kind, terminator, eol, constants, end)) {
@@ -483,7 +382,6 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
                 q = next;
                 continue;
             }
-#endif
         } else {
             if (is_line_end_byte(*q)) {
                 ++q;
