@@ -19,25 +19,16 @@
 ZEMBRA_NAMESPACE_BEGIN
 
 // Vectors the block decoder needs on every line, loaded once per section so
-// that a reader loop can keep them in registers: the ',' and '0' vectors and
-// the permutation and shuffle of the two commonest shapes.
+// that a reader loop can keep them in registers: the ',' and '0' vectors.
 struct FastShapeRegisters {
     __m256i comma;
     __m256i zero;
-    __m256i lanes3351, shuffle3351;
-    __m256i lanes3361, shuffle3361;
 };
 
 ZEMBRA_INLINE FastShapeRegisters load_fast_shape_registers(const ScanConstants* constants) {
-    const FastShapeEntry& a = FastShapeTable[kFastShapeEntry3351];
-    const FastShapeEntry& b = FastShapeTable[kFastShapeEntry3361];
     FastShapeRegisters r;
     r.comma = _mm256_load_si256(reinterpret_cast<const __m256i*>(constants->Comma));
     r.zero = _mm256_load_si256(reinterpret_cast<const __m256i*>(constants->Zero));
-    r.lanes3351 = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.Lanes));
-    r.shuffle3351 = _mm256_load_si256(reinterpret_cast<const __m256i*>(a.Shuffle));
-    r.lanes3361 = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.Lanes));
-    r.shuffle3361 = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.Shuffle));
     return r;
 }
 
@@ -64,14 +55,6 @@ namespace fast_columns_detail {
 // Shortest line of the shape: "0,0,0,0,0".
 inline constexpr ptrdiff_t kShortestFastLine = 9;
 
-// The first five non-digits of the two preset shapes and the commas among
-// them (the fifth is tested like any other p4), as one 64-bit word: the
-// non-digit bits low, the comma bits high.
-inline constexpr uint64_t kPresetMask3351 = 0x3FFFFu | (uint64_t{0xFFFFu} << 32);
-inline constexpr uint64_t kPreset3351 = 0x2A088u | (uint64_t{0xA088u} << 32);
-inline constexpr uint64_t kPresetMask3361 = 0x7FFFFu | (uint64_t{0x1FFFFu} << 32);
-inline constexpr uint64_t kPreset3361 = 0x54088u | (uint64_t{0x14088u} << 32);
-
 }  // namespace fast_columns_detail
 
 // The shape test and decoding of the five leading columns of a line from its
@@ -88,58 +71,46 @@ ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, ptrdiff_t length, const Fast
     const uint32_t in_line = low_bits32(length);
     const uint32_t commas = byte_mask(_mm256_cmpeq_epi8(bytes, r.comma)) & in_line;
     const uint32_t non_digits = non_digit_mask(bytes) | ~in_line;
-    const uint64_t classes = uint64_t{non_digits} | (uint64_t{commas} << 32);
-
-    __m256i lanes_control, shuffle_control;
-    uint32_t p4;
-    bool long_time;  // more than eight time digits
-    if ((classes & kPresetMask3351) == kPreset3351) {
-        lanes_control = r.lanes3351;
-        shuffle_control = r.shuffle3351;
-        p4 = 17;
-        long_time = false;
-    } else if ((classes & kPresetMask3361) == kPreset3361) {
-        lanes_control = r.lanes3361;
-        shuffle_control = r.shuffle3361;
-        p4 = 18;
-        long_time = false;
-    } else {
-        // Positions of the five lowest non-digits (32 where there are fewer).
-        uint32_t m = non_digits;
-        const uint32_t p0 = _tzcnt_u32(m);
-        m = _blsr_u32(m);
-        const uint32_t p1 = _tzcnt_u32(m);
-        m = _blsr_u32(m);
-        const uint32_t p2 = _tzcnt_u32(m);
-        m = _blsr_u32(m);
-        const uint32_t p3 = _tzcnt_u32(m);
-        m = _blsr_u32(m);
-        p4 = _tzcnt_u32(m);
-        // The first four non-digits must all be commas. p3 <= 32; with p3 at
-        // 32 the width test below fails anyway.
-        const uint64_t through_p3 = (uint64_t{2} << p3) - 1;
-        if (((non_digits ^ commas) & through_p3) != 0) return false;
-        // Four 16-bit lanes: p0, and the distances between the commas. The
-        // first sum sets a lane's top bit when p0 > 3, p1 - p0 > 4,
-        // p2 - p1 > 11 or p3 - p2 > 4; the second, whose lanes each borrow
-        // one from the lane below, when p0 < 1 or a distance is below 2.
-        const uint64_t packed = uint64_t{p0} | (uint64_t{p1 - p0} << 16) |
-                                (uint64_t{p2 - p1} << 32) | (uint64_t{p3 - p2} << 48);
-        constexpr uint64_t kTopBits = 0x8000800080008000u;
-        if (((packed + 0x7FFB7FF47FFB7FFCu) | (packed + 0xFFFDFFFDFFFDFFFFu)) & kTopBits) {
-            return false;
-        }
-        const uint32_t hit_sound_span = p4 - p3;  // digits + 1
-        if (hit_sound_span != 2 && hit_sound_span != 3) return false;
-        // h = 60 p0 + 27 p1 + 2 p2 + p3 as the top lane of one product.
-        const uint64_t positions =
-            uint64_t{p0} | (uint64_t{p1} << 16) | (uint64_t{p2} << 32) | (uint64_t{p3} << 48);
-        const uint32_t h = static_cast<uint32_t>((positions * 0x003C001B00020001u) >> 48);
-        const FastShapeEntry& entry = FastShapeTable[hit_sound_span + 2 * (h - 159)];
-        lanes_control = _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.Lanes));
-        shuffle_control = _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.Shuffle));
-        long_time = p2 - p1 > 9;
+    // Every shape, the commonest ones too, goes through the one test below:
+    // a separate test for the commonest shapes was a branch the mixed widths
+    // of real files mispredict on a large share of lines.
+    // Positions of the five lowest non-digits (32 where there are fewer).
+    uint32_t m = non_digits;
+    const uint32_t p0 = _tzcnt_u32(m);
+    m = _blsr_u32(m);
+    const uint32_t p1 = _tzcnt_u32(m);
+    m = _blsr_u32(m);
+    const uint32_t p2 = _tzcnt_u32(m);
+    m = _blsr_u32(m);
+    const uint32_t p3 = _tzcnt_u32(m);
+    m = _blsr_u32(m);
+    const uint32_t p4 = _tzcnt_u32(m);
+    // The first four non-digits must all be commas. p3 <= 32; with p3 at
+    // 32 the width test below fails anyway.
+    const uint64_t through_p3 = (uint64_t{2} << p3) - 1;
+    if (((non_digits ^ commas) & through_p3) != 0) return false;
+    // Four 16-bit lanes: p0, and the distances between the commas. The
+    // first sum sets a lane's top bit when p0 > 3, p1 - p0 > 4,
+    // p2 - p1 > 11 or p3 - p2 > 4; the second, whose lanes each borrow
+    // one from the lane below, when p0 < 1 or a distance is below 2.
+    const uint64_t packed = uint64_t{p0} | (uint64_t{p1 - p0} << 16) |
+                            (uint64_t{p2 - p1} << 32) | (uint64_t{p3 - p2} << 48);
+    constexpr uint64_t kTopBits = 0x8000800080008000u;
+    if (((packed + 0x7FFB7FF47FFB7FFCu) | (packed + 0xFFFDFFFDFFFDFFFFu)) & kTopBits) {
+        return false;
     }
+    const uint32_t hit_sound_span = p4 - p3;  // digits + 1
+    if (hit_sound_span != 2 && hit_sound_span != 3) return false;
+    // h = 60 p0 + 27 p1 + 2 p2 + p3 as the top lane of one product.
+    const uint64_t positions =
+        uint64_t{p0} | (uint64_t{p1} << 16) | (uint64_t{p2} << 32) | (uint64_t{p3} << 48);
+    const uint32_t h = static_cast<uint32_t>((positions * 0x003C001B00020001u) >> 48);
+    const FastShapeEntry& entry = FastShapeTable[hit_sound_span + 2 * (h - 159)];
+    const __m256i lanes_control =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.Lanes));
+    const __m256i shuffle_control =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.Shuffle));
+    const bool long_time = p2 - p1 > 9;  // more than eight time digits
     // The hit sound ends the line or is followed by a comma inside it.
     if (static_cast<ptrdiff_t>(p4) != length && ((commas >> p4) & 1u) == 0) return false;
 

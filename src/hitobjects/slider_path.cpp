@@ -158,46 +158,81 @@ bool check_edge_set_entry(const char* p, const char* end) {
     }
 }
 
-// The up to three text fields after the length: p is on the ',' that ends
-// the length, or at the line end. A field the line does not reach stays
-// the null view.
-ZEMBRA_INLINE void split_text_fields(const char* p, const char* e, const char* input_end,
-                                     StrView (&fields)[3]) {
+// The up to three text fields after the length. The compiler keeps them
+// on the stack, filled with 8-byte stores; the pointers and the sizes are
+// kept apart so that no view is copied out with one 16-byte load over two
+// of those stores (a store-forwarding stall on every slider).
+struct TextFields {
+    const char* data[3];
+    uint64_t size[3];
+
+    ZEMBRA_INLINE StrView view(int i) const { return StrView{data[i], size[i]}; }
+    ZEMBRA_INLINE void set(int i, StrView v) {
+        data[i] = v.data;
+        size[i] = v.size;
+    }
+};
+
+inline constexpr int kEdgeSounds = 0;
+inline constexpr int kEdgeSets = 1;
+inline constexpr int kHitSample = 2;
+
+#if ZEMBRA_FAST_PATHS
+// The field after the ',' at *p, up to the next comma of `commas` (bit i:
+// a comma at base + i; the bit of *p is the lowest still set) or e.
+ZEMBRA_INLINE StrView take_field(const char** p, const char* e, const char* base,
+                                 uint32_t* commas) {
+    *commas = _blsr_u32(*commas);
+    const char* field_begin = *p + 1;
+    const char* field_end = *commas != 0 ? base + _tzcnt_u32(*commas) : e;
+    *p = field_end;
+    return StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
+}
+#endif
+
+// The field after the ',' at *p, up to the next ',' or e.
+ZEMBRA_INLINE StrView find_field(const char** p, const char* e) {
+    const char* field_begin = *p + 1;
+    const char* field_end = find_byte(field_begin, e, ',');
+    *p = field_end;
+    return StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
+}
+
+// p is on the ',' that ends the length, or at the line end. A field the
+// line does not reach stays the null view.
+ZEMBRA_INLINE TextFields split_text_fields(const char* p, const char* e, const char* input_end) {
 #if !ZEMBRA_FAST_PATHS
     (void)input_end;
 #endif
+    TextFields fields{{nullptr, nullptr, nullptr}, {0, 0, 0}};
+    if (p >= e) return fields;
 #if ZEMBRA_FAST_PATHS
-    if (p < e && e - p <= 32) {
+    if (e - p <= 32) {
         // The whole rest of the line lies in the 32 bytes from the comma at
         // p: one bounded load gives every comma of the three fields (bit 0
         // is the comma at p; bits at or past the line end are cut away).
-        const char* base = p;
+        const char* const base = p;
         uint32_t commas = eq_mask(load_block(base, input_end), ',') & low_bits32(e - base);
-        for (StrView& field : fields) {
-            if (p >= e) break;  // p is on a ',' or at the line end
-            commas = _blsr_u32(commas);
-            const char* field_begin = p + 1;
-            const char* field_end = commas != 0 ? base + _tzcnt_u32(commas) : e;
-            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
-            p = field_end;
-        }
-    } else
-#endif
-    {
-        for (StrView& field : fields) {
-            if (p >= e) break;  // p is on a ',' or at the line end
-            const char* field_begin = p + 1;
-            const char* field_end = find_byte(field_begin, e, ',');
-            field = StrView{field_begin, static_cast<uint64_t>(field_end - field_begin)};
-            p = field_end;
-        }
+        fields.set(kEdgeSounds, take_field(&p, e, base, &commas));
+        if (p >= e) return fields;  // p is on a ',' or at the line end
+        fields.set(kEdgeSets, take_field(&p, e, base, &commas));
+        if (p >= e) return fields;
+        fields.set(kHitSample, take_field(&p, e, base, &commas));
+        return fields;
     }
+#endif
+    fields.set(kEdgeSounds, find_field(&p, e));
+    if (p >= e) return fields;
+    fields.set(kEdgeSets, find_field(&p, e));
+    if (p >= e) return fields;
+    fields.set(kHitSample, find_field(&p, e));
+    return fields;
 }
 
 // The Slider record of a tail read up to its end, and the object's link to it.
 ZEMBRA_INLINE void store_slider(Beatmap* out, ElementCounts* counts, HitObject* object,
                                 uint64_t entry_points, uint64_t entry_segments, char curve_type,
-                                int32_t slides_read, double length, const StrView (&fields)[3]) {
+                                int32_t slides_read, double length, const TextFields& fields) {
     // Written in place, every member and the padding, so the record needs
     // no copy.
     Slider& slider = out->Sliders.items[counts->Sliders];
@@ -211,9 +246,9 @@ ZEMBRA_INLINE void store_slider(Beatmap* out, ElementCounts* counts, HitObject* 
     slider.Padding[1] = 0;
     slider.Padding[2] = 0;
     slider.Length = length > 0.0 ? length : 0.0;  // negatives and -0 become +0
-    slider.EdgeSounds = fields[0];
-    slider.EdgeSets = fields[1];
-    object->HitSample = fields[2];
+    slider.EdgeSounds = fields.view(kEdgeSounds);
+    slider.EdgeSets = fields.view(kEdgeSets);
+    object->HitSample = fields.view(kHitSample);
     object->SliderIndex = static_cast<int32_t>(counts->Sliders);
     ++counts->Sliders;
 }
@@ -306,10 +341,9 @@ bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const cha
         if (p < e && *p != ',') return false;
     }
 
-    StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
-    split_text_fields(p, e, input_end, fields);
-    const StrView& edge_sets = fields[1];
-    const StrView& hit_sample = fields[2];
+    const TextFields fields = split_text_fields(p, e, input_end);
+    const StrView edge_sets = fields.view(kEdgeSets);
+    const StrView hit_sample = fields.view(kHitSample);
 
     if (!check_colon_list(hit_sample, true)) return false;
     const int32_t slides_read = static_cast<int32_t>(slides);  // -2147483647..9000
@@ -394,17 +428,16 @@ bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, c
         if (p < e && *p != ',') return false;
     }
 
-    StrView fields[3] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
-    split_text_fields(p, e, input_end, fields);
+    const TextFields fields = split_text_fields(p, e, input_end);
     const int32_t slides_read = static_cast<int32_t>(slides);  // 0..9000
     // Most sliders end at the length, and most of the rest carry the
     // commonest texts ("d:d:d:d:" and "d:d|d:d"); these need no call.
-    const StrView& sample = fields[2];
+    const StrView sample = fields.view(kHitSample);
     if (sample.size != 0 && !(sample.size == 8 && is_four_digit_list(sample.data)) &&
         !check_colon_list(sample, true)) {
         return false;
     }
-    const StrView& sets = fields[1];
+    const StrView sets = fields.view(kEdgeSets);
     if (sets.size != 0 && !(sets.size == 7 && is_digit_pair_list(sets.data, 7)) &&
         !check_edge_sets(sets, slides_read)) {
         return false;
