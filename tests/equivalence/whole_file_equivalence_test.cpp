@@ -93,19 +93,6 @@ void expect_same_elements(const T* a, const T* b, uint64_t count, const char* wh
     }
 }
 
-// The record without its array pointers, which differ by construction.
-Beatmap without_pointers(Beatmap m) {
-    m.Breaks.items = nullptr;
-    m.ComboColours.items = nullptr;
-    m.TimingPoints.items = nullptr;
-    m.HitObjects.items = nullptr;
-    m.Sliders.items = nullptr;
-    m.PathSegments.items = nullptr;
-    m.PathPoints.items = nullptr;
-    m.VelocityPresets.items = nullptr;
-    return m;
-}
-
 void compare_libraries(const std::string& input, const Capacities& caps, int32_t format_version,
                        const std::string& where) {
     const GuardedBuffer buf(input);
@@ -117,8 +104,8 @@ void compare_libraries(const std::string& input, const Capacities& caps, int32_t
     fast.parse(fast_engine(), buf.view(), ZEMBRA_ALL_SECTIONS);
     scalar.parse(scalar_engine(), buf.view(), ZEMBRA_ALL_SECTIONS);
 
-    const Beatmap a = without_pointers(fast.map);
-    const Beatmap b = without_pointers(scalar.map);
+    const Beatmap a = without_array_pointers(fast.map);
+    const Beatmap b = without_array_pointers(scalar.map);
     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "record differs: " << where;
     ASSERT_TRUE(fast.canaries_intact()) << where;
     ASSERT_TRUE(scalar.canaries_intact()) << where;

@@ -19,15 +19,7 @@ namespace {
 // The record with the array pointers blanked (they point at each fixture's
 // own storage), then every array's storage, canaries included.
 std::string observable_bytes(const BeatmapFixture& f) {
-    Beatmap m = f.map;
-    m.Breaks.items = nullptr;
-    m.ComboColours.items = nullptr;
-    m.TimingPoints.items = nullptr;
-    m.HitObjects.items = nullptr;
-    m.Sliders.items = nullptr;
-    m.PathSegments.items = nullptr;
-    m.PathPoints.items = nullptr;
-    m.VelocityPresets.items = nullptr;
+    const Beatmap m = without_array_pointers(f.map);
     std::string s(reinterpret_cast<const char*>(&m), sizeof m);
     auto add = [&s](const auto& array) {
         s.append(reinterpret_cast<const char*>(array.storage.data()),

@@ -106,6 +106,20 @@ struct BeatmapFixture {
     }
 };
 
+// The record with its array pointers blanked: two fixtures' records compare
+// equal byte for byte when the engine wrote the same into both.
+inline Beatmap without_array_pointers(Beatmap m) {
+    m.Breaks.items = nullptr;
+    m.ComboColours.items = nullptr;
+    m.TimingPoints.items = nullptr;
+    m.HitObjects.items = nullptr;
+    m.Sliders.items = nullptr;
+    m.PathSegments.items = nullptr;
+    m.PathPoints.items = nullptr;
+    m.VelocityPresets.items = nullptr;
+    return m;
+}
+
 // Byte range [offset, offset + n) of the record still holds the sentinel.
 inline bool sentinel_kept(const Beatmap& map, size_t offset, size_t n) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&map);
