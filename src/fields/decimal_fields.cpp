@@ -67,6 +67,45 @@ ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end,
     return p;
 }
 
+// 10^0..10^10, each exact in a float (5^10 < 2^24).
+constexpr float kPow10Float[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr uint64_t kTwoPow24 = uint64_t{1} << 24;
+
+// The exact fast path of read_float_field, after any '+': at most 18
+// digits and no exponent. A whole number converts to float with one
+// rounding; a fraction is taken when its mantissa is at most 2^24 and it
+// has at most ten fraction digits, so that m and 10^k are exact floats and
+// the one division rounds once. Either way the result equals the general
+// conversion's. Returns nullptr to decline.
+ZEMBRA_INLINE const char* scan_plain_float(const char* begin, const char* end, float* out) {
+    const char* p = begin;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t m = 0;
+    unsigned digits = 0;
+    p = accumulate_digits(p, end, m, digits);
+    if (p == nullptr) return nullptr;
+    unsigned fraction_digits = 0;
+    if (p < end && *p == '.') {
+        const unsigned before = digits;
+        p = accumulate_digits(p + 1, end, m, digits);
+        if (p == nullptr) return nullptr;
+        fraction_digits = digits - before;
+    }
+    if (digits == 0) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
+    float value;
+    if (fraction_digits == 0) {
+        value = static_cast<float>(m);
+    } else {
+        if (m > kTwoPow24 || fraction_digits > 10) return nullptr;
+        value = static_cast<float>(m) / kPow10Float[fraction_digits];
+    }
+    *out = negative ? -value : value;
+    return p;
+}
+
 #endif  // ZEMBRA_FAST_PATHS
 
 // Applies the common '+' rule: one '+' is consumed, but not before a second
@@ -113,22 +152,7 @@ const char* read_float_field(const char* begin, const char* end, float* out, flo
     float value;
     const char* after = nullptr;
 #if ZEMBRA_FAST_PATHS
-    // Whole numbers of one to eight digits: the integer converts to float
-    // with exactly one rounding, as the general conversion rounds.
-    {
-        const bool negative = number < end && *number == '-';
-        const char* digits = number + (negative ? 1 : 0);
-        const char* q = digits;
-        while (q < end && q - digits <= 8 && is_digit(*q)) ++q;
-        const ptrdiff_t n = q - digits;
-        if (n >= 1 && n <= 8 && (q == end || (*q != '.' && *q != 'e' && *q != 'E'))) {
-            uint64_t m = 0;
-            for (const char* d = digits; d < q; ++d) m = m * 10 + static_cast<uint64_t>(*d - '0');
-            value = static_cast<float>(m);
-            if (negative) value = -value;
-            after = q;
-        }
-    }
+    after = scan_plain_float(number, end, &value);
     if (after == nullptr)
 #endif
     {
