@@ -19,6 +19,14 @@ ZEMBRA_INLINE uint64_t load_u64(const char* p) {
     return w;
 }
 
+// The 8 bytes at p as a little-endian word, zero past input_end.
+ZEMBRA_INLINE uint64_t load_u64_bounded(const char* p, const char* input_end) {
+    if (ZEMBRA_LIKELY(input_end - p >= 8)) return load_u64(p);
+    uint64_t w = 0;
+    if (p < input_end) std::memcpy(&w, p, static_cast<size_t>(input_end - p));
+    return w;
+}
+
 ZEMBRA_INLINE uint32_t load_u32(const char* p) {
     uint32_t w;
     std::memcpy(&w, p, 4);

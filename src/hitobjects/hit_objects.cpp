@@ -6,6 +6,7 @@
 
 #include "../driver/line_scan.h"
 #include "../fields/decimal_fields.h"
+#include "../fields/digit_words.h"
 #include "../fields/int_fields.h"
 #include "fast_columns.h"
 #include "fast_columns_avx2.h"
@@ -251,8 +252,26 @@ bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line
 
 namespace {
 
-// The fast route's completion: the two commonest circle endings need no
-// column reader; everything else goes through read_object_params.
+#if ZEMBRA_FAST_PATHS
+// The end time of a spinner or a hold when one to seven plain digits follow
+// the ',' at `comma` (comma < line_end): stores their value and returns the
+// position after them, where read_double_field (comma + 1, line_end) would
+// stop too, the next byte being no digit, blank, '.' or exponent the
+// callers accept. Returns nullptr to decline.
+ZEMBRA_INLINE const char* read_plain_end_time(const char* comma, const char* line_end,
+                                              const char* input_end, double* end_time) {
+    const char* digits = comma + 1;
+    const uint64_t w = load_u64_bounded(digits, input_end);
+    const unsigned n = count_leading_digits(w);
+    if (n < 1 || n > 7 || static_cast<ptrdiff_t>(n) > line_end - digits) return nullptr;
+    *end_time = static_cast<double>(digits_value8(w, n));
+    return digits + n;
+}
+#endif
+
+// The fast route's completion: the two commonest circle endings, and
+// spinners and holds with a plain end time, need no column reader;
+// everything else goes through read_object_params.
 ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, HitObject* object,
                                         ObjectKind kind, const char* terminator, const char* line_end,
                                         const ScanConstants* constants, const char* input_end) {
@@ -281,6 +300,27 @@ ZEMBRA_INLINE bool complete_fast_object(Beatmap* out, ElementCounts* counts, Hit
         // tail the line would fail, goes through the full reader.
         if (terminator < line_end && *terminator == ',' &&
             read_plain_slider(out, counts, object, terminator + 1, line_end, constants, input_end)) {
+            return true;
+        }
+    } else if (terminator < line_end && *terminator == ',') {
+        // ",end" then the line end or ",sample" (spinners); ",end:sample"
+        // (holds). The sample is judged as read_object_params judges it.
+        double end_time = 0.0;
+        const char* after = read_plain_end_time(terminator, line_end, input_end, &end_time);
+        const char* sample_begin = nullptr;
+        if (after != nullptr) {
+            if (kind == ObjectKind::Spinner) {
+                if (after == line_end) sample_begin = after;
+                else if (*after == ',') sample_begin = after + 1;
+            } else if (kind == ObjectKind::Hold && after < line_end && *after == ':') {
+                sample_begin = after + 1;
+            }
+        }
+        if (sample_begin != nullptr) {
+            StrView sample;
+            if (!read_hit_sample(sample_begin, line_end, &sample)) return false;
+            object->EndTime = end_time;
+            object->HitSample = sample;
             return true;
         }
     }

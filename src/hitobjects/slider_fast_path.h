@@ -58,14 +58,6 @@ static_assert(PointGatherTable[15][0] == 1 && PointGatherTable[15][4] == 6 &&
 
 namespace slider_fast_detail {
 
-// The 8 bytes at p as a little-endian word, zero past input_end.
-ZEMBRA_INLINE uint64_t load_word_bounded(const char* p, const char* input_end) {
-    if (ZEMBRA_LIKELY(input_end - p >= 8)) return load_u64(p);
-    uint64_t w = 0;
-    if (p < input_end) std::memcpy(&w, p, static_cast<size_t>(input_end - p));
-    return w;
-}
-
 ZEMBRA_INLINE __m256i broadcast(const uint8_t (&bytes)[32]) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
@@ -217,7 +209,7 @@ ZEMBRA_INLINE const char* decode_path_point16(const char* pipe, const char* line
 ZEMBRA_INLINE const char* decode_point_x(const char* first, const char* line_end,
                                          const char* input_end, float* out) {
     using namespace slider_fast_detail;
-    const uint64_t w = load_word_bounded(first, input_end);
+    const uint64_t w = load_u64_bounded(first, input_end);
     const unsigned n = count_leading_digits(w);
     if (n < 1 || n > 4 || line_end - first <= static_cast<ptrdiff_t>(n)) return nullptr;
     if (static_cast<char>(w >> (8 * n)) != ':') return nullptr;
@@ -233,7 +225,7 @@ ZEMBRA_INLINE const char* decode_point_x(const char* first, const char* line_end
 ZEMBRA_INLINE const char* decode_point_y(const char* first, const char* line_end,
                                          const char* input_end, float* out) {
     using namespace slider_fast_detail;
-    const uint64_t w = load_word_bounded(first, input_end);
+    const uint64_t w = load_u64_bounded(first, input_end);
     const unsigned n = count_leading_digits(w);
     if (n < 1 || n > 4 || line_end - first <= static_cast<ptrdiff_t>(n)) return nullptr;
     const char after = static_cast<char>(w >> (8 * n));
@@ -265,7 +257,7 @@ ZEMBRA_INLINE const char* decode_slide_count(const char* comma, const char* line
             return d + 2;
         }
     }
-    const uint64_t w = load_word_bounded(d, input_end);
+    const uint64_t w = load_u64_bounded(d, input_end);
     unsigned n = count_leading_digits(w);
     // Digits at or past the line end belong to no value.
     if (static_cast<ptrdiff_t>(n) > available) n = static_cast<unsigned>(available);
