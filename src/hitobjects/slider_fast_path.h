@@ -174,6 +174,81 @@ ZEMBRA_INLINE unsigned decode_path_points(const char* pipe, const char* line_end
     return 2;
 }
 
+// A run of control points classified 64 bytes at a time.
+//
+// list: the '|' before the first point of a plain point list (list <
+// line_end). The 64 bytes from list are classified once (digits, '|', ':',
+// ','); every point "|X:Y" whose terminating '|' or ',' lies inside them is
+// then found from the separator mask and decoded from a 16-byte window of
+// its own, so neither the widths of the coordinates nor the number of
+// points puts a branch or a serial dependency between one point and the
+// next: X and Y of 1 to 4 digits each take the same steps. (A test per
+// common width was mispredicted on a large share of points, and the cursor
+// it moved made each point wait for the one before.)
+//
+// Writes the points to out[0], out[1], ... (at most `room` of them) and
+// returns how many; sets *cursor to the ',' that ends the list, or, when
+// the list runs past the 64 bytes, to the '|' before the first point not
+// yet decoded. Returns 0 with *cursor untouched when a point is not plain
+// (a segment letter, a sign, a blank, a fraction, a fifth digit, an empty
+// coordinate), when the line ends before the list does, or when `room` is
+// too small: the caller then leaves the slider to the scalar reader. The
+// values are whole numbers, as from decode_path_points.
+ZEMBRA_INLINE uint64_t decode_point_list(const char* list, const char* line_end,
+                                         const char* input_end, const ScanConstants* constants,
+                                         PathPoint* out, uint64_t room, const char** cursor) {
+    using namespace slider_fast_detail;
+    const __m256i low = load_block(list, input_end);
+    const __m256i high = input_end - list > 32 ? load_block(list + 32, input_end)
+                                               : _mm256_setzero_si256();
+    const auto mask64 = [](__m256i a, __m256i b, __m256i c) {
+        return uint64_t{byte_mask(_mm256_cmpeq_epi8(a, c))} |
+               (uint64_t{byte_mask(_mm256_cmpeq_epi8(b, c))} << 32);
+    };
+    // Past the line end every byte is a non-digit and no separator.
+    const uint64_t in_line = low_bits64(line_end - list);
+    const uint64_t non_digits =
+        (uint64_t{non_digit_mask(low)} | (uint64_t{non_digit_mask(high)} << 32)) | ~in_line;
+    const uint64_t colons = mask64(low, high, broadcast(constants->Colon)) & in_line;
+    const uint64_t pipes = mask64(low, high, broadcast(constants->Pipe)) & in_line;
+    const uint64_t commas = mask64(low, high, broadcast(constants->Comma)) & in_line;
+    // The list ends at its first ','; the '|' before it separate the points.
+    const uint64_t list_end = _tzcnt_u64(commas);  // 64: not inside the window
+    uint64_t separators = (pipes & low_bits64(static_cast<ptrdiff_t>(list_end))) |
+                          (list_end < 64 ? uint64_t{1} << list_end : 0);
+    if (list_end == 64 && in_line != ~uint64_t{0}) return 0;  // the line ends first
+
+    uint64_t count = 0;
+    uint64_t start = 0;  // list[start] is the '|' before the next point
+    for (;;) {
+        separators = _blsr_u64(separators);
+        if (separators == 0) break;  // the point runs past the window
+        const uint64_t stop = _tzcnt_u64(separators);
+        // Exactly one non-digit between the separators, a ':' with 1 to 4
+        // digits on either side.
+        const uint64_t inside = low_bits64(static_cast<ptrdiff_t>(stop)) &
+                                ~low_bits64(static_cast<ptrdiff_t>(start + 1));
+        const uint64_t gaps = non_digits & inside;
+        const uint64_t colon = _tzcnt_u64(gaps);
+        const uint64_t nx = colon - start - 1, ny = stop - colon - 1;
+        if (gaps == 0 || _blsr_u64(gaps) != 0 || (gaps & colons) == 0 || nx - 1 > 3 ||
+            ny - 1 > 3 || count == room) {
+            return 0;
+        }
+        const char* sep = list + start;
+        const __m128i window = ZEMBRA_LIKELY(input_end - sep >= 16)
+                                   ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(sep))
+                                   : load_block16(sep, input_end);
+        decode_point_window(window, static_cast<unsigned>(nx), static_cast<unsigned>(ny), constants,
+                            &out[count]);
+        ++count;
+        start = stop;
+        if (stop == list_end) break;
+    }
+    if (count != 0) *cursor = list + start;
+    return count;
+}
+
 // One point from the 16 bytes at a '|', for the point after a segment letter
 // (pipe: the '|' that follows the letter or its degree; pipe < line_end).
 // Decodes "|X:Y" when X and Y are 1 to 4 plain digits and the byte after Y

@@ -399,20 +399,25 @@ bool read_plain_slider(Beatmap* out, ElementCounts* counts, HitObject* object, c
     const char curve_type = p[0];
     ++p;
 
-    // Plain points only, two per window while room for two is left; a
-    // segment letter or any other text is declined by decode_path_points.
-    // p stays before e: decode_path_points leaves it on a '|' or ',' inside
-    // the line.
+    // Plain points only; a segment letter or any other text is declined.
+    // p stays before e: both decoders leave it on a '|' or ',' inside the
+    // line.
     const uint64_t entry_points = counts->PathPoints;
     const uint64_t point_capacity = usable_capacity(out->PathPoints.count, kPathIndexLimit);
     uint64_t points = entry_points;
-    for (;;) {
+    // The whole list from one 64-byte classification; a list that runs
+    // past it goes on two points at a time.
+    const uint64_t listed = decode_point_list(p, e, input_end, constants,
+                                              out->PathPoints.items + points,
+                                              point_capacity - points, &p);
+    if (listed == 0) return false;
+    points += listed;
+    while (*p != ',') {
         if (point_capacity - points < 2) return false;
         const unsigned n = decode_path_points(p, e, input_end, constants,
                                               out->PathPoints.items + points, &p);
         if (n == 0) return false;
         points += n;
-        if (*p == ',') break;
     }
 
     int64_t slides = 0;

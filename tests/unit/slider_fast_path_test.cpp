@@ -63,7 +63,41 @@ bool plain_point_at(const char* pipe, const char* e) {
 
 struct Counters {
     uint64_t points_two = 0, points_one = 0, point16 = 0, x = 0, y = 0, slides = 0, length = 0;
+    uint64_t lists = 0;
 };
+
+// What decode_point_list must give at the '|' at p: the plain points whose
+// terminating '|' or ',' lies in the 64 bytes from p, up to the ',' that
+// ends the list; nothing when one of them is not plain, when the line ends
+// inside those 64 bytes before the list does, or when there is no room.
+struct ListReference {
+    uint64_t count = 0;
+    const char* cursor = nullptr;
+};
+
+ListReference point_list_reference(const char* p, const char* e, uint64_t room) {
+    const char* window_end = p + 64;
+    bool comma_in_window = false;
+    for (const char* c = p; c < e && c < window_end; ++c) comma_in_window |= *c == ',';
+    if (!comma_in_window && e < window_end) return {};
+    ListReference r;
+    const char* q = p;
+    for (;;) {
+        const char* t = q + 1;
+        while (t < e && t < window_end && *t != '|' && *t != ',') ++t;
+        if (t >= e || t >= window_end) break;  // the point runs past the window
+        if (!plain_point_at(q, e) || q + 1 + digits_at(q + 1, e) + 1 + digits_at(q + 2 + digits_at(q + 1, e), e) != t) {
+            return {};
+        }
+        if (r.count == room) return {};
+        ++r.count;
+        q = t;
+        if (*t == ',') break;
+    }
+    if (r.count == 0) return {};
+    r.cursor = q;
+    return r;
+}
 
 // Every decoder at every position of the line where its cursor may stand.
 void expect_line_matches_scalar(const ScanConstants& constants, std::string_view line,
@@ -100,6 +134,28 @@ void expect_line_matches_scalar(const ScanConstants& constants, std::string_view
                     ++counters->points_two;
                 }
                 EXPECT_TRUE(cursor < e && (*cursor == '|' || *cursor == ',')) << at;
+            }
+
+            for (uint64_t room : {uint64_t{64}, uint64_t{2}}) {
+                PathPoint list[64];
+                const char* list_cursor = nullptr;
+                const uint64_t listed =
+                    decode_point_list(p, e, input_end, &constants, list, room, &list_cursor);
+                const ListReference want = point_list_reference(p, e, room);
+                ASSERT_EQ(listed, want.count) << at << " room " << room;
+                if (listed == 0) continue;
+                EXPECT_EQ(list_cursor, want.cursor) << at;
+                const char* q = p;
+                for (uint64_t i = 0; i < listed; ++i) {
+                    const ScalarPoint point = read_point_scalar(q, e);
+                    ASSERT_TRUE(point.ok) << at << " point " << i;
+                    EXPECT_TRUE(same_bits(list[i].X, point.point.X) &&
+                                same_bits(list[i].Y, point.point.Y))
+                        << at << " point " << i;
+                    q = point.cursor;
+                }
+                EXPECT_EQ(q, list_cursor) << at;
+                ++counters->lists;
             }
 
             PathPoint one;
@@ -402,7 +458,8 @@ std::string random_decimal(TextRandom& r) {
 std::string random_slider_tail(TextRandom& r) {
     std::string line(1, r.pick("BCLP"));
     if (r.chance(10)) line += r.digits(1);
-    const uint64_t points = 1 + r.below(6);
+    // Now and then a list longer than one 64-byte classification.
+    const uint64_t points = 1 + r.below(r.chance(15) ? 16 : 6);
     for (uint64_t i = 0; i < points; ++i) {
         line += '|';
         if (r.chance(10)) {
@@ -447,6 +504,7 @@ TEST(SliderFastPath, GeneratedTailsMatchTheScalarReaders) {
     EXPECT_GT(counters.y, lines);
     EXPECT_GT(counters.slides, lines / 2);
     EXPECT_GT(counters.length, lines / 4);
+    EXPECT_GT(counters.lists, lines / 10);
 }
 
 }  // namespace
