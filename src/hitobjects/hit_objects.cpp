@@ -380,6 +380,16 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
         const char* eol;
         if (ZEMBRA_LIKELY(ends != 0)) {
             eol = q + _tzcnt_u32(ends);
+        } else if (ZEMBRA_LIKELY(end - q >= 96)) {
+            // A longer line (a slider, mostly) looks at its next 64 bytes in
+            // one step: whether such a line ends within 64 or within 96 bytes
+            // is even odds, and a search loop that stopped after one block
+            // or two was mispredicted on every other slider.
+            const uint64_t more =
+                uint64_t{line_end_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)))} |
+                (uint64_t{line_end_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64)))}
+                 << 32);
+            eol = more != 0 ? q + 32 + _tzcnt_u64(more) : find_line_end(q + 96, end);
         } else {
             eol = end - q > 32 ? find_line_end(q + 32, end) : end;
         }
