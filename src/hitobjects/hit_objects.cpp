@@ -203,49 +203,75 @@ bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
     return false;
 }
 
-bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line_begin,
-                           const char* line_end, const ScanConstants* constants,
-                           const char* input_end, HitObject* object) {
+namespace {
+
+// The five common columns as the general reader reads them. Returns the
+// position after the hit sound and its blanks (a ',' or line_end), or
+// nullptr when a column cannot be read.
+struct CommonColumns {
+    float x, y;
+    double time;
+    int64_t type, hit_sound;
+};
+
+const char* read_common_columns(const char* line_begin, const char* line_end, int32_t version,
+                                CommonColumns* c) {
     const char* p = line_begin;
     const char* e = line_end;
     const char* after;
 
-    float x = 0.0f;
-    after = read_float_field(p, e, &x, kPositionBound);
-    if (after == p || after >= e || *after != ',') return false;
+    c->x = 0.0f;
+    after = read_float_field(p, e, &c->x, kPositionBound);
+    if (after == p || after >= e || *after != ',') return nullptr;
     p = after + 1;
 
-    float y = 0.0f;
-    after = read_float_field(p, e, &y, kPositionBound);
-    if (after == p || after >= e || *after != ',') return false;
+    c->y = 0.0f;
+    after = read_float_field(p, e, &c->y, kPositionBound);
+    if (after == p || after >= e || *after != ',') return nullptr;
     p = after + 1;
 
-    double time = 0.0;
-    after = read_double_field(p, e, &time, kObjectTimeBound);
-    if (after == p || after >= e || *after != ',') return false;
+    c->time = 0.0;
+    after = read_double_field(p, e, &c->time, kObjectTimeBound);
+    if (after == p || after >= e || *after != ',') return nullptr;
     p = after + 1;
 
-    int64_t type = 0;
-    after = read_int_field(p, e, &type);
-    if (after == p || after >= e || *after != ',') return false;
+    c->type = 0;
+    after = read_int_field(p, e, &c->type);
+    if (after == p || after >= e || *after != ',') return nullptr;
     p = after + 1;
 
-    int64_t hit_sound = 0;
-    after = read_int_field(p, e, &hit_sound);
-    if (after == p || (after < e && *after != ',')) return false;
+    c->hit_sound = 0;
+    after = read_int_field(p, e, &c->hit_sound);
+    if (after == p || (after < e && *after != ',')) return nullptr;
 
-    if (out->FormatVersion < kFractionalPositionsVersion) {
-        x = truncate_position(x);
-        y = truncate_position(y);
+    if (version < kFractionalPositionsVersion) {
+        c->x = truncate_position(c->x);
+        c->y = truncate_position(c->y);
     }
+    return after;
+}
+
+// The record as both routes build it from the five common columns;
+// read_int_field keeps both integers inside the int32 range.
+ZEMBRA_INLINE HitObject make_object(const CommonColumns& c) {
+    return make_object(c.x, c.y, c.time, static_cast<int32_t>(c.type),
+                       static_cast<int32_t>(c.hit_sound));
+}
+
+}  // namespace
+
+bool parse_hit_object_line(Beatmap* out, ElementCounts* counts, const char* line_begin,
+                           const char* line_end, const ScanConstants* constants,
+                           const char* input_end, HitObject* object) {
+    CommonColumns columns;
+    const char* after = read_common_columns(line_begin, line_end, out->FormatVersion, &columns);
+    if (after == nullptr) return false;
     ++out->GeneralObjectLines;
 
-    // read_int_field keeps both integers inside the int32 range.
-    HitObject o = make_object(x, y, time, static_cast<int32_t>(type),
-                              static_cast<int32_t>(hit_sound));
+    HitObject o = make_object(columns);
     // A full array rejects the line before a slider can write anything.
     if (!object_fits(out, counts)) return false;
-    if (!read_object_params(out, counts, &o, after, e, constants, input_end)) return false;
+    if (!read_object_params(out, counts, &o, after, line_end, constants, input_end)) return false;
     *object = o;
     return true;
 }
@@ -421,9 +447,19 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
 #if ZEMBRA_FAST_PATHS
             object = make_fast_object(block);
 #else
-            object = make_object(static_cast<float>(fast.x), static_cast<float>(fast.y),
-                                 static_cast<double>(fast.time), static_cast<int32_t>(fast.type),
-                                 static_cast<int32_t>(fast.hit_sound));
+            // With the fast paths off, the shape only decides which counter
+            // the line goes to: its columns are read by the general readers,
+            // the definition the decoder's values must equal.
+            CommonColumns columns;
+            const char* after = read_common_columns(q, eol, out->FormatVersion, &columns);
+            if (after == nullptr || after != terminator) {
+                // Never for a line of the fast shape with a time in range.
+                --fast_lines;
+                ++rejected;
+                q = next;
+                continue;
+            }
+            object = make_object(columns);
 #endif
             kind = kind_of(object.Type);
             if (!object_fits(out, counts) ||
