@@ -36,15 +36,21 @@ ZEMBRA_INLINE const char* accumulate_digits(const char* p, const char* end, uint
     return p;
 }
 
-// The exact fast path of scan_double: at most 18 digits, no exponent, a
-// mantissa of at most 2^53. m and 10^k are then exact doubles and the one
-// division rounds once, so the result equals the general conversion's.
-// Returns nullptr to decline.
-ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end, double* out) {
+// A plain decimal "[sign]digits[.digits]" of at most 18 digits, not
+// followed by an exponent: its digits as one integer and where the number
+// ends. Returns nullptr when the text is no such decimal.
+struct PlainDecimal {
+    uint64_t mantissa;
+    unsigned fraction_digits;
+    bool negative;
+};
+
+ZEMBRA_INLINE const char* scan_plain_mantissa(const char* begin, const char* end,
+                                              PlainDecimal* d) {
     const char* p = begin;
-    bool negative = false;
+    d->negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
+        d->negative = *p == '-';
         ++p;
     }
     uint64_t m = 0;
@@ -60,10 +66,21 @@ ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end,
     }
     if (digits == 0) return nullptr;
     if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
-    if (m > kTwoPow53) return nullptr;
-    double value = static_cast<double>(m);
-    if (fraction_digits > 0) value /= kPow10Double[fraction_digits];
-    *out = negative ? -value : value;
+    d->mantissa = m;
+    d->fraction_digits = fraction_digits;
+    return p;
+}
+
+// The exact fast path of scan_double: a mantissa of at most 2^53. m and
+// 10^k are then exact doubles and the one division rounds once, so the
+// result equals the general conversion's. Returns nullptr to decline.
+ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end, double* out) {
+    PlainDecimal d;
+    const char* p = scan_plain_mantissa(begin, end, &d);
+    if (p == nullptr || d.mantissa > kTwoPow53) return nullptr;
+    double value = static_cast<double>(d.mantissa);
+    if (d.fraction_digits > 0) value /= kPow10Double[d.fraction_digits];
+    *out = d.negative ? -value : value;
     return p;
 }
 
@@ -72,37 +89,24 @@ constexpr float kPow10Float[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 constexpr uint64_t kTwoPow24 = uint64_t{1} << 24;
 
-// The exact fast path of read_float_field, after any '+': at most 18
-// digits and no exponent. A whole number converts to float with one
-// rounding; a fraction is taken when its mantissa is at most 2^24 and it
-// has at most ten fraction digits, so that m and 10^k are exact floats and
-// the one division rounds once. Either way the result equals the general
+// The exact fast path of read_float_field (after its '+' rule, so no '+'
+// is left to take). A whole number converts to float with one rounding; a
+// fraction is taken when its mantissa is at most 2^24 and it has at most
+// ten fraction digits, so that m and 10^k are exact floats and the one
+// division rounds once. Either way the result equals the general
 // conversion's. Returns nullptr to decline.
 ZEMBRA_INLINE const char* scan_plain_float(const char* begin, const char* end, float* out) {
-    const char* p = begin;
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    uint64_t m = 0;
-    unsigned digits = 0;
-    p = accumulate_digits(p, end, m, digits);
+    PlainDecimal d;
+    const char* p = scan_plain_mantissa(begin, end, &d);
     if (p == nullptr) return nullptr;
-    unsigned fraction_digits = 0;
-    if (p < end && *p == '.') {
-        const unsigned before = digits;
-        p = accumulate_digits(p + 1, end, m, digits);
-        if (p == nullptr) return nullptr;
-        fraction_digits = digits - before;
-    }
-    if (digits == 0) return nullptr;
-    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
     float value;
-    if (fraction_digits == 0) {
-        value = static_cast<float>(m);
+    if (d.fraction_digits == 0) {
+        value = static_cast<float>(d.mantissa);
     } else {
-        if (m > kTwoPow24 || fraction_digits > 10) return nullptr;
-        value = static_cast<float>(m) / kPow10Float[fraction_digits];
+        if (d.mantissa > kTwoPow24 || d.fraction_digits > 10) return nullptr;
+        value = static_cast<float>(d.mantissa) / kPow10Float[d.fraction_digits];
     }
-    *out = negative ? -value : value;
+    *out = d.negative ? -value : value;
     return p;
 }
 
