@@ -48,6 +48,11 @@ ZEMBRA_INLINE __m128i load_block16(const char* p, const char* end) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
 }
 
+// The masks of two consecutive 32-byte blocks as one mask of 64 bytes.
+ZEMBRA_INLINE uint64_t join_masks(uint32_t low, uint32_t high) {
+    return uint64_t{low} | (uint64_t{high} << 32);
+}
+
 ZEMBRA_INLINE uint32_t byte_mask(__m256i v) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(v));
 }

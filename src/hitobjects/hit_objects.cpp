@@ -411,10 +411,9 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
             // one step: whether such a line ends within 64 or within 96 bytes
             // is even odds, and a search loop that stopped after one block
             // or two was mispredicted on every other slider.
-            const uint64_t more =
-                uint64_t{line_end_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)))} |
-                (uint64_t{line_end_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64)))}
-                 << 32);
+            const uint64_t more = join_masks(
+                line_end_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32))),
+                line_end_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64))));
             eol = more != 0 ? q + 32 + _tzcnt_u64(more) : find_line_end(q + 96, end);
         } else {
             eol = end - q > 32 ? find_line_end(q + 32, end) : end;
@@ -443,7 +442,6 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
                 q = next;
                 continue;
             }
-            ++fast_lines;
 #if ZEMBRA_FAST_PATHS
             object = make_fast_object(block);
 #else
@@ -454,13 +452,13 @@ const char* read_hit_objects(Beatmap* out, ElementCounts* counts, const char* be
             const char* after = read_common_columns(q, eol, out->FormatVersion, &columns);
             if (after == nullptr || after != terminator) {
                 // Never for a line of the fast shape with a time in range.
-                --fast_lines;
                 ++rejected;
                 q = next;
                 continue;
             }
             object = make_object(columns);
 #endif
+            ++fast_lines;
             kind = kind_of(object.Type);
             if (!object_fits(out, counts) ||
                 !complete_fast_object(out, counts, &object, kind, terminator, eol, constants, end)) {

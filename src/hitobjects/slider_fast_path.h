@@ -201,17 +201,16 @@ ZEMBRA_INLINE uint64_t decode_point_list(const char* list, const char* line_end,
     const __m256i low = load_block(list, input_end);
     const __m256i high = input_end - list > 32 ? load_block(list + 32, input_end)
                                                : _mm256_setzero_si256();
-    const auto mask64 = [](__m256i a, __m256i b, __m256i c) {
-        return uint64_t{byte_mask(_mm256_cmpeq_epi8(a, c))} |
-               (uint64_t{byte_mask(_mm256_cmpeq_epi8(b, c))} << 32);
+    const auto mask64 = [&](__m256i c) {
+        return join_masks(byte_mask(_mm256_cmpeq_epi8(low, c)),
+                          byte_mask(_mm256_cmpeq_epi8(high, c)));
     };
     // Past the line end every byte is a non-digit and no separator.
     const uint64_t in_line = low_bits64(line_end - list);
-    const uint64_t non_digits =
-        (uint64_t{non_digit_mask(low)} | (uint64_t{non_digit_mask(high)} << 32)) | ~in_line;
-    const uint64_t colons = mask64(low, high, broadcast(constants->Colon)) & in_line;
-    const uint64_t pipes = mask64(low, high, broadcast(constants->Pipe)) & in_line;
-    const uint64_t commas = mask64(low, high, broadcast(constants->Comma)) & in_line;
+    const uint64_t non_digits = join_masks(non_digit_mask(low), non_digit_mask(high)) | ~in_line;
+    const uint64_t colons = mask64(broadcast(constants->Colon)) & in_line;
+    const uint64_t pipes = mask64(broadcast(constants->Pipe)) & in_line;
+    const uint64_t commas = mask64(broadcast(constants->Comma)) & in_line;
     // The list ends at its first ','; the '|' before it separate the points.
     const uint64_t list_end = _tzcnt_u64(commas);  // 64: not inside the window
     uint64_t separators = (pipes & low_bits64(static_cast<ptrdiff_t>(list_end))) |

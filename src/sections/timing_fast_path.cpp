@@ -63,10 +63,8 @@ bool decode_timing_point_fast(const char* q, const char* line_end, const char* i
     _mm256_store_si256(reinterpret_cast<__m256i*>(window + 64), _mm256_setzero_si256());
 
     const uint64_t in_line = low_bits64(length);
-    const uint64_t commas =
-        (uint64_t{eq_mask(low, ',')} | (uint64_t{eq_mask(high, ',')} << 32)) & in_line;
-    const uint64_t non_digits =
-        (uint64_t{non_digit_mask(low)} | (uint64_t{non_digit_mask(high)} << 32)) & in_line;
+    const uint64_t commas = join_masks(eq_mask(low, ','), eq_mask(high, ',')) & in_line;
+    const uint64_t non_digits = join_masks(non_digit_mask(low), non_digit_mask(high)) & in_line;
     if (_mm_popcnt_u64(commas) != 7) return false;
 
     uint32_t c[7];

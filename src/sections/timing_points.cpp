@@ -81,11 +81,9 @@ uint64_t comma_mask64(const char* line_begin, const char* line_end, const char* 
     // Two 32-byte compares. The loads are bounded by the input end (a short
     // final block is copied out); bytes past the line end are cut away by the
     // length mask, so they cannot add a comma.
-    uint64_t mask = eq_mask(load_block(line_begin, input_end), ',');
-    if (length > 32) {
-        mask |= uint64_t{eq_mask(load_block(line_begin + 32, input_end), ',')} << 32;
-    }
-    return mask & low_bits64(length);
+    const uint32_t low = eq_mask(load_block(line_begin, input_end), ',');
+    const uint32_t high = length > 32 ? eq_mask(load_block(line_begin + 32, input_end), ',') : 0;
+    return join_masks(low, high) & low_bits64(length);
 #else
     (void)input_end;
     const ptrdiff_t n = length < 64 ? length : 64;
