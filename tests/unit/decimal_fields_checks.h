@@ -376,10 +376,8 @@ std::vector<Vector> load_vectors(const std::filesystem::path& dir, size_t* skipp
 
 TEST(VARIANT_SUITE(DecimalReaders), PublicConversionVectors) {
     const std::filesystem::path dir = ZEMBRA_DECIMAL_VECTORS_DIR;
-    if (!std::filesystem::is_directory(dir)) {
-        GTEST_SKIP() << "decimal conversion vectors not found at " << dir
-                     << " (set ZEMBRA_DECIMAL_VECTORS_DIR)";
-    }
+    ASSERT_TRUE(std::filesystem::is_directory(dir))
+        << "decimal conversion vectors not found at " << dir << " (they live in tests/data/decimal)";
     size_t skipped = 0;
     const std::vector<Vector> vectors = load_vectors(dir, &skipped);
     ASSERT_GT(vectors.size(), 0u) << "no usable vector in " << dir;
