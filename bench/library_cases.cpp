@@ -3,11 +3,11 @@
 // the hit-object road requested alone.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "../tools/common/engine_library.h"
-#include "../tools/common/host_beatmap.h"
+#include "zembra_host.hpp"
 #include "bench_input.h"
 
 namespace {
@@ -31,20 +31,26 @@ constexpr Request kRequests[] = {
 };
 
 void bm_parse(benchmark::State& state, Library library, Request request) {
-    const zembra_tools::LoadedEngine loaded = zembra_tools::load_engine_library(library.path);
-    if (loaded.engine == nullptr) {
-        state.SkipWithError(loaded.error.c_str());
+    if (library.path[0] == '\0') {
+        state.SkipWithError("this build has no scalar library");
         return;
     }
+    std::unique_ptr<zembra::Engine> loaded;
+    try {
+        loaded = std::make_unique<zembra::Engine>(zembra::Engine::load(library.path));
+    } catch (const zembra::Error& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const EngineInterface* engine = loaded->interface_record();
     const zembra_bench::BenchInput& in = zembra_bench::bench_input();
     const std::vector<char> bytes(in.file.begin(), in.file.end());
-    zembra_tools::HostBeatmap host;
-    host.prepare(bytes);
-    const Beatmap initial = host.map;
+    zembra::Record record(zembra::size_arrays({bytes.data(), bytes.size()}));
+    const Beatmap initial = record.map();
     const StrView view{bytes.data(), bytes.size()};
     for (auto _ : state) {
-        host.map = initial;
-        loaded.engine->parse(&view, &host.map, &request.mask);
+        record.map() = initial;
+        engine->parse(&view, &record.map(), &request.mask);
         benchmark::ClobberMemory();
     }
     // Per byte and line of the file for the whole parse, of the section for

@@ -33,9 +33,12 @@ function(zembra_add_engine_library name core fast_paths)
       -Wl,--exclude-libs,ALL
       -Wl,--no-undefined)
   else()
-    # The version script is the last word on what the library exports.
+    # The version script is the last word on what the library exports. The
+    # file carries the version, its SONAME the major version.
     set_target_properties(${name} PROPERTIES
-      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_exports.map)
+      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/engine_exports.map
+      VERSION ${PROJECT_VERSION}
+      SOVERSION ${PROJECT_VERSION_MAJOR})
     target_link_options(${name} PRIVATE
       -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/engine_exports.map
       -Wl,--exclude-libs,ALL)
@@ -47,8 +50,18 @@ endfunction()
 
 zembra_add_engine_core(zembra_core 1)
 zembra_add_engine_library(zembra_engine_avx2 zembra_core 1)
+add_library(ZembraEngine::engine_avx2 ALIAS zembra_engine_avx2)
+set_target_properties(zembra_engine_avx2 PROPERTIES EXPORT_NAME engine_avx2)
+target_include_directories(zembra_engine_avx2 INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
-if(ZEMBRA_SCALAR_LIBRARY)
+# The scalar core serves the unit tests and the benchmarks of the readers;
+# its library, the reference the tests hold the fast one against, is an
+# option.
+if(ZEMBRA_SCALAR_LIBRARY OR ZEMBRA_BUILD_TESTS OR ZEMBRA_BUILD_BENCH)
   zembra_add_engine_core(zembra_core_scalar 0)
+endif()
+if(ZEMBRA_SCALAR_LIBRARY)
   zembra_add_engine_library(zembra_engine_scalar zembra_core_scalar 0)
 endif()

@@ -3,7 +3,12 @@ set(ZEMBRA_ARCH_FLAGS -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt -mfma)
 
 # Our own code treats warnings as errors, so narrowing between the 64-bit
 # counters and the 32-bit record fields is always written out on purpose.
-set(ZEMBRA_WARNING_FLAGS -Wall -Wextra -Wconversion -Wshadow -Werror)
+# Inside someone else's build (a subproject) warnings stay warnings: their
+# compiler may know warnings ours does not.
+set(ZEMBRA_WARNING_FLAGS -Wall -Wextra -Wconversion -Wshadow)
+if(PROJECT_IS_TOP_LEVEL)
+  list(APPEND ZEMBRA_WARNING_FLAGS -Werror)
+endif()
 
 if(ZEMBRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -3,13 +3,15 @@
 #include <stdio.h>
 
 #include "zembra_engine.h"
+#include "zembra_host.h"
 
 int main(void) {
     Beatmap map = {0};
     PathPoint points[2];
     map.PathPoints.items = points;
     map.PathPoints.count = 2;
-    if (sizeof map != 560 || map.PathPoints.items != points) {
+    ZembraCapacities capacities = {0};
+    if (sizeof map != 560 || map.PathPoints.items != points || sizeof capacities != 64) {
         fprintf(stderr, "Beatmap layout differs in C\n");
         return 1;
     }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "../common/host_beatmap.h"
+#include "zembra_host.h"
 
 namespace zembra_tools {
 
@@ -30,6 +30,19 @@ uint32_t header_id(const char* p, const char* eol) {
         }
     }
     return 9;
+}
+
+bool read_file(const std::string& path, std::vector<char>* bytes, std::string* error) {
+    char* data = nullptr;
+    uint64_t size = 0;
+    char message[512];
+    if (zembra_read_file(path.c_str(), &data, &size, message, sizeof message) != ZEMBRA_OK) {
+        *error = message;
+        return false;
+    }
+    bytes->assign(data, data + size);
+    zembra_free(data);
+    return true;
 }
 
 bool add_file(const std::filesystem::path& path, std::vector<CorpusFile>* files,

@@ -11,12 +11,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "../common/engine_library.h"
-#include "../common/host_beatmap.h"
+#include "zembra_host.hpp"
 #include "beatmap_generator.h"
 #include "bench_corpus.h"
 
@@ -116,31 +116,17 @@ double measure(const Options& opt, Work&& work) {
 // of the corpus, and the prepared record that every parse starts from, so a
 // parse costs the engine's work and a 560-byte copy, never an allocation.
 struct alignas(64) ThreadRecords {  // apart from its neighbours' cache lines
-    zembra_tools::HostBeatmap host;
-    Beatmap initial{};
+    explicit ThreadRecords(const ZembraCapacities& capacities) : record(capacities), initial(record.map()) {}
+    zembra::Record record;
+    Beatmap initial;
 };
 
-std::vector<char> sizing_input(const std::vector<CorpusFile>& files) {
-    // HostBeatmap sizes its arrays from the counts of line-end bytes, '|'
-    // and ',' of its input; a stand-in holding the largest count of each
-    // over the corpus gives arrays that fit every file.
-    uint64_t ends = 0, pipes = 0, commas = 0;
+ZembraCapacities corpus_capacities(const std::vector<CorpusFile>& files) {
+    ZembraCapacities fit{};
     for (const CorpusFile& f : files) {
-        uint64_t e = 0, p = 0, c = 0;
-        for (char ch : f.bytes) {
-            e += (ch == '\n' || ch == '\r') ? 1 : 0;
-            p += ch == '|' ? 1 : 0;
-            c += ch == ',' ? 1 : 0;
-        }
-        ends = std::max(ends, e);
-        pipes = std::max(pipes, p);
-        commas = std::max(commas, c);
+        fit = zembra::max_capacities(fit, zembra::size_arrays({f.bytes.data(), f.bytes.size()}));
     }
-    std::vector<char> stand_in;
-    stand_in.insert(stand_in.end(), ends, '\n');
-    stand_in.insert(stand_in.end(), pipes, '|');
-    stand_in.insert(stand_in.end(), commas, ',');
-    return stand_in;
+    return fit;
 }
 
 struct Row {
@@ -224,11 +210,13 @@ int main(int argc, char** argv) {
     if (opt.threads < 1 || opt.threads > 256) return fail("-j takes 1 to 256");
     if (opt.rounds < 1) return fail("--rounds takes at least 1");
     if (compare) {
-        const std::string fast = zembra_tools::default_engine_library_path();
+        char fast_path[4096];
+        zembra_default_library_path(fast_path, sizeof fast_path);
+        const std::string fast = fast_path;
         opt.libraries.push_back(fast);
         opt.libraries.push_back(scalar_library_beside(fast));
     }
-    if (opt.libraries.empty()) opt.libraries.push_back(zembra_tools::default_engine_library_path());
+    if (opt.libraries.empty()) opt.libraries.push_back("");  // the helper's default
 
     // The corpus, all in memory before anything is timed.
     std::vector<CorpusFile> files;
@@ -256,11 +244,16 @@ int main(int argc, char** argv) {
     const CorpusTotals totals = zembra_tools::total_corpus(files);
     const std::vector<Row> rows = report_rows(totals);
 
+    std::vector<zembra::Engine> loaded;
     std::vector<const EngineInterface*> engines;
-    for (const std::string& lib : opt.libraries) {
-        const zembra_tools::LoadedEngine loaded = zembra_tools::load_engine_library(lib);
-        if (loaded.engine == nullptr) return fail(loaded.error);
-        engines.push_back(loaded.engine);
+    for (std::string& lib : opt.libraries) {
+        try {
+            loaded.push_back(zembra::Engine::load(lib));
+        } catch (const zembra::Error& e) {
+            return fail(e.what());
+        }
+        engines.push_back(loaded.back().interface_record());
+        lib = loaded.back().path();
     }
 
     std::printf("corpus: %zu files, %.2f MB, %" PRIu64 " lines%s\n", files.size(),
@@ -319,12 +312,9 @@ int main(int argc, char** argv) {
     }
 
     // Each thread's records, sized once for every file.
-    const std::vector<char> stand_in = sizing_input(files);
-    std::vector<ThreadRecords> records(opt.threads);
-    for (ThreadRecords& r : records) {
-        r.host.prepare(stand_in);
-        r.initial = r.host.map;
-    }
+    const ZembraCapacities capacities = corpus_capacities(files);
+    std::vector<std::unique_ptr<ThreadRecords>> records;
+    for (uint64_t t = 0; t < opt.threads; ++t) records.push_back(std::make_unique<ThreadRecords>(capacities));
 
     std::vector<std::vector<double>> mbps(engines.size());
     std::vector<ParseCounts> counts(engines.size());
@@ -334,7 +324,7 @@ int main(int argc, char** argv) {
         // One untimed whole-file parse of each file for the counters.
         ParseCounts& c = counts[e];
         for (const CorpusFile& f : files) {
-            Beatmap map = records[0].initial;
+            Beatmap map = records[0]->initial;
             const StrView view{f.bytes.data(), f.bytes.size()};
             const SectionMask all = ZEMBRA_ALL_SECTIONS;
             engine->parse(&view, &map, &all);
@@ -352,12 +342,12 @@ int main(int argc, char** argv) {
         for (const Row& row : rows) {
             const SectionMask mask = row.id == 0 ? ZEMBRA_ALL_SECTIONS : ZEMBRA_SECTION_BIT(row.id);
             const double t = measure(opt, [&](uint64_t thread, uint64_t passes) {
-                ThreadRecords& r = records[thread];
+                ThreadRecords& r = *records[thread];
                 for (uint64_t pass = 0; pass < passes; ++pass) {
                     for (const CorpusFile& f : files) {
-                        r.host.map = r.initial;
+                        r.record.map() = r.initial;
                         const StrView view{f.bytes.data(), f.bytes.size()};
-                        engine->parse(&view, &r.host.map, &mask);
+                        engine->parse(&view, &r.record.map(), &mask);
                     }
                 }
             });

@@ -10,9 +10,8 @@
 #include <io.h>
 #endif
 
-#include "../common/beatmap_json.h"
-#include "../common/engine_library.h"
-#include "../common/host_beatmap.h"
+#include "beatmap_json.h"
+#include "zembra_host.hpp"
 
 namespace {
 
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     std::string file = ZEMBRA_EXAMPLE_FILE;
-    std::string library = zembra_tools::default_engine_library_path();
+    std::string library;  // empty: the helper's default
     SectionMask mask = ZEMBRA_ALL_SECTIONS;
     bool summary = false;
     bool file_given = false;
@@ -55,8 +54,9 @@ int main(int argc, char** argv) {
             if (arg == "--library") {
                 library = value;
             } else {
-                std::string error;
-                if (!zembra_tools::parse_section_list(value, &mask, &error)) return fail(error);
+                if (!zembra_section_mask_from_names(value.c_str(), &mask)) {
+                    return fail("unknown section name in '" + value + "'");
+                }
             }
         } else if (arg == "--help" || arg == "-h") {
             print_usage(stdout);
@@ -72,21 +72,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<char> input;
-    std::string error;
-    if (!zembra_tools::read_file(file, &input, &error)) return fail(error);
-
-    const zembra_tools::LoadedEngine loaded = zembra_tools::load_engine_library(library);
-    if (loaded.engine == nullptr) return fail(loaded.error);
-
-    zembra_tools::HostBeatmap host;
-    host.prepare(input);
-    host.parse(loaded.engine, input, mask);
-
-    if (summary) {
-        zembra_tools::write_beatmap_summary(stdout, host.map);
-    } else {
-        zembra_tools::write_beatmap_json(stdout, host.map);
+    try {
+        const zembra::Engine engine = zembra::Engine::load(library);
+        const zembra::Result result = engine.parse_file(file, mask);
+        if (summary) {
+            zembra_tools::write_beatmap_summary(stdout, result.map());
+        } else {
+            zembra_tools::write_beatmap_json(stdout, result.map());
+        }
+    } catch (const zembra::Error& e) {
+        return fail(e.what());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,154 @@
+// Loading an engine library with the platform loader: the one platform-
+// specific piece of the helper.
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host_error.h"
+#include "zembra_host.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+struct ZembraEngine {
+    void* handle = nullptr;
+    const EngineInterface* engine = nullptr;
+    std::string path;
+};
+
+namespace {
+
+using zembra_host::report;
+
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+const char* const kEngineFile = "zembra_engine_avx2.dll";
+
+std::string module_path_of_helper() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&zembra_engine_load), &module)) {
+        return {};
+    }
+    std::vector<char> buf(32768);
+    const DWORD n = GetModuleFileNameA(module, buf.data(), static_cast<DWORD>(buf.size()));
+    return std::string(buf.data(), n);
+}
+
+void* open_library(const std::string& path, std::string* why) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) *why = "error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+void* find_entry(void* handle) {
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), "zembra_engine_v2"));
+}
+void close_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }
+#else
+constexpr char kSeparator = '/';
+#define ZEMBRA_STR2(x) #x
+#define ZEMBRA_STR(x) ZEMBRA_STR2(x)
+// The run-time name (the SONAME), which a runtime-only install has too.
+const char* const kEngineFile = "libzembra_engine_avx2.so." ZEMBRA_STR(ZEMBRA_HOST_VERSION_MAJOR);
+#undef ZEMBRA_STR
+#undef ZEMBRA_STR2
+
+std::string module_path_of_helper() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&zembra_engine_load), &info) == 0 || info.dli_fname == nullptr) {
+        return {};
+    }
+    return info.dli_fname;
+}
+
+void* open_library(const std::string& path, std::string* why) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* text = dlerror();
+        *why = text ? text : "unknown error";
+    }
+    return handle;
+}
+void* find_entry(void* handle) { return dlsym(handle, "zembra_engine_v2"); }
+void close_library(void* handle) { dlclose(handle); }
+#endif
+
+std::string default_library_path() {
+    const std::string helper = module_path_of_helper();
+    const size_t slash = helper.find_last_of("/\\");
+    const std::string dir = slash == std::string::npos ? std::string(".") : helper.substr(0, slash);
+    return dir + kSeparator + kEngineFile;
+}
+
+}  // namespace
+
+extern "C" size_t zembra_default_library_path(char* path, size_t path_size) {
+    const std::string p = default_library_path();
+    report(ZEMBRA_OK, p, path, path_size);
+    return p.size();
+}
+
+extern "C" ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engine, char* error,
+                                           size_t error_size) {
+    if (engine == nullptr) return report(ZEMBRA_ERROR_ARGUMENT, "no place for the engine", error, error_size);
+    *engine = nullptr;
+    std::string chosen;
+    if (path != nullptr && path[0] != '\0') {
+        chosen = path;
+    } else if (const char* env = std::getenv("ZEMBRA_LIBRARY"); env != nullptr && env[0] != '\0') {
+        chosen = env;
+    } else {
+        chosen = default_library_path();
+    }
+    // The engine's code uses AVX2 throughout: check before loading it, so
+    // that an older processor gets a message instead of an illegal
+    // instruction.
+    if (!zembra_cpu_supports_avx2()) {
+        return report(ZEMBRA_ERROR_CPU,
+                      "this processor (or its operating system) lacks AVX2, which " + chosen +
+                          " needs: it needs an x86-64 processor with AVX2, FMA, BMI1, BMI2, LZCNT and POPCNT "
+                          "and an operating system that saves the YMM registers",
+                      error, error_size);
+    }
+    std::string why;
+    void* handle = open_library(chosen, &why);
+    if (handle == nullptr) return report(ZEMBRA_ERROR_LOAD, "cannot load " + chosen + ": " + why, error, error_size);
+    void* entry = find_entry(handle);
+    if (entry == nullptr) {
+        close_library(handle);
+        return report(ZEMBRA_ERROR_LOAD, chosen + " has no zembra_engine_v2 export", error, error_size);
+    }
+    const EngineInterface* iface = reinterpret_cast<ZembraEngineEntry>(entry)();
+    if (iface == nullptr || iface->version != 1 || iface->parse == nullptr) {
+        close_library(handle);
+        return report(ZEMBRA_ERROR_LOAD, chosen + " returned an unusable interface record", error, error_size);
+    }
+    ZembraEngine* loaded = new (std::nothrow) ZembraEngine;
+    if (loaded == nullptr) {
+        close_library(handle);
+        return report(ZEMBRA_ERROR_MEMORY, "out of memory", error, error_size);
+    }
+    loaded->handle = handle;
+    loaded->engine = iface;
+    loaded->path = chosen;
+    *engine = loaded;
+    return ZEMBRA_OK;
+}
+
+extern "C" const EngineInterface* zembra_engine_interface(const ZembraEngine* engine) {
+    return engine ? engine->engine : nullptr;
+}
+
+extern "C" const char* zembra_engine_path(const ZembraEngine* engine) {
+    return engine ? engine->path.c_str() : "";
+}
+
+extern "C" void zembra_engine_unload(ZembraEngine* engine) {
+    if (engine == nullptr) return;
+    close_library(engine->handle);
+    delete engine;
+}
