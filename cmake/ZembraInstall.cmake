@@ -13,8 +13,7 @@ install(TARGETS zembra_engine_avx2 zembra_host
   EXPORT ZembraEngineTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(ZEMBRA_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZembraEngine)
 install(EXPORT ZembraEngineTargets
@@ -40,6 +39,7 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(ZEMBRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH _zembra_up "/zembra-prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/zembra-prefix")
+  string(REGEX REPLACE "/$" "" _zembra_up "${_zembra_up}")
   set(ZEMBRA_PC_PREFIX "\${pcfiledir}/${_zembra_up}")
 endif()
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")

@@ -33,11 +33,14 @@ extern "C" void zembra_size_arrays(const char* data, uint64_t size, SectionMask 
         // Every point follows its own '|'; a slider that is given up later
         // has written its points below the '|' bytes seen so far.
         c.PathPoints = objects.pipes;
-        // A slider with segments has one per curve letter after a '|', plus
-        // its last run, which needs such a letter or a degree ('B' and a
-        // digit) after its first letter; and every segment has a letter.
-        c.PathSegments = std::min(objects.curve_letters,
-                                  2 * objects.letters_after_pipe + objects.degree_starts);
+        // Segments are written from format version 128 on. A slider with
+        // segments has one per curve letter after a '|', plus its last run,
+        // which needs such a letter or a degree ('B' and a digit) after its
+        // first letter; and every segment has a letter of its own.
+        if (tally.typed_paths) {
+            c.PathSegments = std::min(objects.curve_letters,
+                                      2 * objects.letters_after_pipe + objects.degree_starts);
+        }
     }
     // A presets line holds at most one item more than it has commas, and the
     // engine's default list needs three.

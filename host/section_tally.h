@@ -22,9 +22,11 @@ namespace zembra_host {
 
 // What a section's lines are counted for.
 enum class TallyKind {
-    Plain,       // lines only
-    Editor,      // lines and commas (velocity presets are comma-separated)
-    HitObjects,  // lines, '|', curve letters and the two letter pairs below
+    Plain,            // lines only
+    Editor,           // lines and commas (velocity presets are comma-separated)
+    HitObjects,       // lines, '|' and curve letters
+    TypedHitObjects,  // the same and the two letter pairs below, which bound
+                      // path segments (written only from format version 128)
 };
 
 struct SectionTally {
@@ -32,8 +34,8 @@ struct SectionTally {
     uint64_t commas = 0;              // Editor only
     uint64_t pipes = 0;               // HitObjects only: '|'
     uint64_t curve_letters = 0;       // HitObjects only: 'B', 'C', 'L', 'P'
-    uint64_t letters_after_pipe = 0;  // HitObjects only: a curve letter right after '|'
-    uint64_t degree_starts = 0;       // HitObjects only: an ASCII digit right after 'B'
+    uint64_t letters_after_pipe = 0;  // TypedHitObjects only: a curve letter right after '|'
+    uint64_t degree_starts = 0;       // TypedHitObjects only: an ASCII digit right after 'B' or 'C'
 
     SectionTally& operator+=(const SectionTally& o) {
         line_starts += o.line_starts;
@@ -77,7 +79,15 @@ const char* line_end(const char* p, const char* end);
 // Per-section tallies of a whole input, indexed by SectionId (0 unused).
 struct InputTally {
     SectionTally sections[10];
+    // Whether the path segments were counted: false when the header lines
+    // set a format version below 128, under which no segment is written.
+    bool typed_paths = true;
 };
+
+// The format version the header lines before the first section set, read as
+// the engine reads it (the last line carrying the header text wins). False
+// when no line sets one: the version is then the caller's.
+bool read_header_version(const char* p, const char* first_section, int32_t* version);
 
 // Walks the whole input: the header lines, then every section, each counted
 // with the kind its id calls for. `scalar` selects the definition.

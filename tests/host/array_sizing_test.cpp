@@ -112,6 +112,9 @@ TEST(ArraySizing, InputsAtTheBoundsFit) {
         "[Colours]\nCombo1: 1,2,3\r\nCombo2: 4,5,6\r[Colours]\rCombo3: 7,8,9",
         "[TimingPoints]\n0,500,4,1,0,100,1,0\n[TimingPoints]x\n0,500,4,1,0,100,1,0\n[TimingPoints]\n\n\n10,-100,4,1,0,100,0,0",
         "[hitobjects]\n1,1,1,1,0\n[HitObjects]\n1,1,1,1,0",
+        "osu file format v127\nosu file format v128\n[HitObjects]\n1,1,1,2,0,B|1:1|L|2:2,1\n",
+        "osu file format v128\r// osu file format v14\r[HitObjects]\r1,1,1,2,0,B4,1\r",
+        "x osu file format v2147483648\n[HitObjects]\n1,1,1,2,0,C|1:1|P|2:2|3:3,1\n",
     };
     for (const char* text : cases) {
         for (SectionMask mask : kMasks) expect_sized_well(text, mask, zembra_test::printable(text));

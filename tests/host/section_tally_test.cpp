@@ -57,7 +57,7 @@ TEST(SectionTally, CountsTheNonEmptyLinesOfEachSection) {
 
 TEST(SectionTally, CountsSliderMarksInHitObjectsAndCommasInEditor) {
     const std::string text =
-        "[Editor]\nVelocityPresets: 1,2,3\n"
+        "osu file format v128\n[Editor]\nVelocityPresets: 1,2,3\n"
         "[HitObjects]\n1,1,1,2,0,B|1:1|L|2:2,1\n1,1,1,2,0,B3|4:4,1\n1,1,1,2,0,P|5:5,1,7,2|0,0:0|1:0\n";
     for (bool scalar : {true, false}) {
         const InputTally t = tally(text, scalar);
@@ -68,7 +68,31 @@ TEST(SectionTally, CountsSliderMarksInHitObjectsAndCommasInEditor) {
         EXPECT_EQ(o.curve_letters, 4u);       // B, L, B, P
         EXPECT_EQ(o.letters_after_pipe, 1u);  // |L
         EXPECT_EQ(o.degree_starts, 1u);       // B3
+        EXPECT_TRUE(t.typed_paths);
         EXPECT_EQ(o.commas, 0u) << "commas are counted in [Editor] only";
+    }
+}
+
+TEST(SectionTally, PathSegmentsAreCountedUnlessTheHeaderSaysBelow128) {
+    struct Case {
+        const char* text;
+        bool typed;
+    } cases[] = {
+        {"[HitObjects]\n", true},  // no header: the caller's version, which may be 128
+        {"osu file format v128\n[HitObjects]\n", true},
+        {"osu file format v127\n[HitObjects]\n", false},
+        {"osu file format v14\r\nxx osu file format v200 yy\n[HitObjects]\n", true},  // the last one wins
+        {"osu file format v200\n// osu file format v14\n[HitObjects]\n", true},      // comments are not read
+        {"osu file format v200\nosu file format vx\n[HitObjects]\n", true},          // no digit: no version
+        {"osu file format v-5000000000\n[HitObjects]\n", false},
+        {"osu file format v+99999999999999999999\n[HitObjects]\n", true},
+        {"[General]\nosu file format v14\n[HitObjects]\n", true},  // only lines before the first section
+        {"\xEF\xBB\xBFosu file format v14\n[HitObjects]\n", false},
+    };
+    for (const Case& c : cases) {
+        for (bool scalar : {true, false}) {
+            EXPECT_EQ(tally(c.text, scalar).typed_paths, c.typed) << zembra_test::printable(c.text);
+        }
     }
 }
 
@@ -83,7 +107,7 @@ TEST(SectionTally, BlockLoopEqualsTheDefinition) {
     for (int round = 0; round < 4000; ++round) {
         std::string text;
         const size_t target = rng() % 200;
-        if (rng() % 2) text = "[HitObjects]\n";
+        if (rng() % 2) text = rng() % 2 ? "osu file format v14\n[HitObjects]\n" : "[HitObjects]\n";
         while (text.size() < target) text += kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
         const InputTally a = tally(text, true);
         const InputTally b = tally(text, false);
