@@ -69,7 +69,7 @@ void bm_parse(benchmark::State& state, Library library, Request request) {
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * n, benchmark::Counter::kIsRate);
     state.counters["s/line"] = benchmark::Counter(
         static_cast<double>(lines) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["fast_lines"] = static_cast<double>(host.map.FastObjectLines);
+    state.counters["fast_lines"] = static_cast<double>(record.map().FastObjectLines);
 }
 
 struct Registrar {
