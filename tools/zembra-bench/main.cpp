@@ -433,23 +433,27 @@ uint64_t written_bytes(const Beatmap& m) {
 }
 
 SizingFigures run_sizing(const Options& opt, const Corpus& corpus, const EngineInterface* first,
-                         const LibraryFigures& first_figures,
                          std::vector<std::unique_ptr<ThreadRecords>>& records) {
-    Options one_core = opt;
-    one_core.threads = 1;
+    // One core, one round at a time, sizing and parsing in turn, so that a
+    // change of load on the machine weighs on both alike.
+    Options one_round = opt;
+    one_round.threads = 1;
+    one_round.rounds = 1;
     SizingFigures s;
-    const double t = measure(one_core, [&](uint64_t, uint64_t passes) {
-        ZembraCapacities c{};
-        for (uint64_t pass = 0; pass < passes; ++pass) {
-            for (const CorpusFile& f : corpus.files) zembra_size_arrays(f.bytes.data(), f.bytes.size(), ZEMBRA_ALL_SECTIONS, &c);
-        }
-    });
-    s.mbps = mb_per_s(corpus.totals.bytes, t);
-    // Library 1's whole-file row is on one core already unless -j says otherwise.
-    s.parse_mbps = opt.threads == 1
-                       ? first_figures.mbps[0]
-                       : mb_per_s(corpus.totals.bytes,
-                                  time_parse(one_core, first, ZEMBRA_ALL_SECTIONS, corpus.files, records));
+    double t_size = INFINITY, t_parse = INFINITY;
+    for (uint64_t r = 0; r < opt.rounds; ++r) {
+        t_size = std::min(t_size, measure(one_round, [&](uint64_t, uint64_t passes) {
+            ZembraCapacities c{};
+            for (uint64_t pass = 0; pass < passes; ++pass) {
+                for (const CorpusFile& f : corpus.files) {
+                    zembra_size_arrays(f.bytes.data(), f.bytes.size(), ZEMBRA_ALL_SECTIONS, &c);
+                }
+            }
+        }));
+        t_parse = std::min(t_parse, time_parse(one_round, first, ZEMBRA_ALL_SECTIONS, corpus.files, records));
+    }
+    s.mbps = mb_per_s(corpus.totals.bytes, t_size);
+    s.parse_mbps = mb_per_s(corpus.totals.bytes, t_parse);
     for (const CorpusFile& f : corpus.files) {
         const ZembraCapacities c = zembra::size_arrays({f.bytes.data(), f.bytes.size()});
         s.capacity_bytes += zembra_capacity_bytes(&c);
@@ -463,7 +467,8 @@ SizingFigures run_sizing(const Options& opt, const Corpus& corpus, const EngineI
     std::printf("  %-16s %10s %9s %10s %12s\n", "part", "lines", "KB", "MB/s", "x parse");
     std::printf("  %-16s %10" PRIu64 " %9.1f %10.1f %11.2fx\n", "whole file", static_cast<uint64_t>(corpus.totals.lines),
                 static_cast<double>(corpus.totals.bytes) / 1e3, s.mbps, s.mbps / s.parse_mbps);
-    std::printf("  (x parse: over library 1's whole-file parse on one core, %.1f MB/s)\n", s.parse_mbps);
+    std::printf("  (x parse: over library 1's whole-file parse, one core, timed in turn with it: %.1f MB/s)\n",
+                s.parse_mbps);
     std::printf("  capacity bytes / written bytes: %.2f (%.2f MB of arrays for %.2f MB of elements)\n",
                 s.written_bytes == 0 ? 0.0 : static_cast<double>(s.capacity_bytes) / static_cast<double>(s.written_bytes),
                 static_cast<double>(s.capacity_bytes) / 1e6, static_cast<double>(s.written_bytes) / 1e6);
@@ -529,7 +534,7 @@ int main(int argc, char** argv) {
         libraries.push_back(run_library_rows(opt, corpus, e, loaded[e].interface_record(), records));
     }
     print_comparison(corpus, libraries);
-    const SizingFigures sizing = run_sizing(opt, corpus, loaded[0].interface_record(), libraries[0], records);
+    const SizingFigures sizing = run_sizing(opt, corpus, loaded[0].interface_record(), records);
 
     if (!opt.svg.empty() && !write_chart(opt, corpus, limits, libraries, sizing, &error)) return fail(error);
     if (opt.strict) {
