@@ -64,8 +64,7 @@ void draw_axes(SvgDocument& svg, const ColumnScale& s) {
 void draw_columns(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     const ColumnScale s{frame, scene.window, column_count(scene.map->map().CircleSize)};
     draw_axes(svg, s);
-    svg.clip_path("columns-clip", frame);
-    svg.open_group("clip-path=\"url(#columns-clip)\"");
+    open_clipped(svg, "columns-clip", frame);
     const double w = s.column_width();
     for (const HitObject& o : scene.map->hit_objects()) {
         const bool hold = kind_of(o) == ObjectKind::Hold && o.EndTime > o.Time;
@@ -82,12 +81,8 @@ void draw_columns(SvgDocument& svg, const Box& frame, const MapScene& scene) {
         svg.rect({x + w * 0.06, y - 3, w * 0.88, 6},
                  std::string("fill=\"") + zembra_tools::palette::kBlue + "\" stroke=\"#000000\" stroke-width=\"1\"");
     }
-    if (scene.shown == 0) {
-        svg.text(frame.x + frame.width / 2, frame.y + frame.height / 2, "no hit object in this window",
-                 "font-size=\"16\" text-anchor=\"middle\" fill=\"#333333\"");
-    }
-    svg.close_group();
-    svg.rect(frame, kFrameStyle);
+    note_empty_window(svg, frame, scene);
+    close_clipped(svg, frame);
 }
 
 }  // namespace zembra_draw

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map_facts.h"
@@ -51,6 +52,14 @@ inline constexpr const char* kAxisText = "font-size=\"12\" fill=\"#000000\"";
 inline constexpr const char* kAxisTitle = "font-size=\"13\" fill=\"#000000\"";
 inline constexpr const char* kFrameStyle = "fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"";
 inline constexpr const char* kGridStyle = "stroke=\"#D9D9D9\" stroke-width=\"1\"";
+
+// A group clipped to `frame` (by a clip path named `id`), so nothing drawn
+// in it shows outside; close_clipped ends it and draws the frame on top.
+void open_clipped(SvgDocument& svg, std::string_view id, const Box& frame);
+void close_clipped(SvgDocument& svg, const Box& frame);
+
+// A line in the middle of `frame` when the window holds no object.
+void note_empty_window(SvgDocument& svg, const Box& frame, const MapScene& scene);
 
 // Seconds for axis labels and the legend ("12.5 s").
 std::string seconds_text(double ms);

@@ -22,6 +22,22 @@ std::string seconds_text(double ms) {
     return buffer;
 }
 
+void open_clipped(SvgDocument& svg, std::string_view id, const Box& frame) {
+    svg.clip_path(id, frame);
+    svg.open_group("clip-path=\"url(#" + std::string(id) + ")\"");
+}
+
+void close_clipped(SvgDocument& svg, const Box& frame) {
+    svg.close_group();
+    svg.rect(frame, kFrameStyle);
+}
+
+void note_empty_window(SvgDocument& svg, const Box& frame, const MapScene& scene) {
+    if (scene.shown != 0) return;
+    svg.text(frame.x + frame.width / 2, frame.y + frame.height / 2, "no hit object in this window",
+             "font-size=\"16\" text-anchor=\"middle\" fill=\"#333333\"");
+}
+
 MapScene make_scene(const zembra::Result& map, std::string source, TimeRange window) {
     MapScene scene;
     scene.map = &map;

@@ -107,29 +107,26 @@ void draw_spinner(SvgDocument& svg, const PlayfieldScale& s, uint32_t rgb) {
 void draw_playfield(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     const PlayfieldScale s{frame, frame.width / (kPlayfieldWidth + 2 * kPlayfieldMargin)};
     draw_axes(svg, s);
-    svg.clip_path("playfield-clip", frame);
-    svg.open_group("clip-path=\"url(#playfield-clip)\"");
+    open_clipped(svg, "playfield-clip", frame);
     const double r = circle_radius(scene.map->map().CircleSize) * kDrawnSize * s.scale;
     const std::span<const HitObject> objects = scene.map->hit_objects();
+    auto colour = [&](size_t i) { return scene.palette[scene.marks[i].colour]; };
+    // Spinner rings first: they span the playfield and would hide the rest.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (scene.window.contains(objects[i].Time) && kind_of(objects[i]) == ObjectKind::Spinner) {
+            draw_spinner(svg, s, colour(i));
+        }
+    }
     // Later objects first, so that earlier ones, which come up first, lie on top.
     for (size_t i = objects.size(); i-- > 0;) {
         const HitObject& o = objects[i];
-        if (!scene.window.contains(o.Time)) continue;
-        const uint32_t rgb = scene.palette[scene.marks[i].colour];
         const ObjectKind kind = kind_of(o);
-        if (kind == ObjectKind::Spinner) {
-            draw_spinner(svg, s, rgb);
-            continue;
-        }
-        if (kind == ObjectKind::Slider) draw_slider(svg, s, scene, o, rgb, r);
-        draw_numbered_circle(svg, s.x(o.X), s.y(o.Y), r, rgb, scene.marks[i].number);
+        if (!scene.window.contains(o.Time) || kind == ObjectKind::Spinner) continue;
+        if (kind == ObjectKind::Slider) draw_slider(svg, s, scene, o, colour(i), r);
+        draw_numbered_circle(svg, s.x(o.X), s.y(o.Y), r, colour(i), scene.marks[i].number);
     }
-    if (scene.shown == 0) {
-        svg.text(frame.x + frame.width / 2, frame.y + frame.height / 2, "no hit object in this window",
-                 "font-size=\"16\" text-anchor=\"middle\" fill=\"#333333\"");
-    }
-    svg.close_group();
-    svg.rect(frame, kFrameStyle);
+    note_empty_window(svg, frame, scene);
+    close_clipped(svg, frame);
 }
 
 }  // namespace zembra_draw

@@ -149,8 +149,7 @@ void draw_timeline(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     const Box plot{frame.x, frame.y + kLaneHeight, frame.width, frame.height - kLaneHeight};
     svg.text(frame.x, frame.y - 10, "The whole map: timing points and hit-object density over time",
              "font-size=\"14\" font-weight=\"bold\"");
-    svg.clip_path("timeline-clip", frame);
-    svg.open_group("clip-path=\"url(#timeline-clip)\"");
+    open_clipped(svg, "timeline-clip", frame);
     // The window under everything, its outline over everything.
     const double x0 = s.x(scene.window.begin), x1 = s.x(scene.window.end);
     const Box window{x0, frame.y, std::max(x1 - x0, 2.0), frame.height};
@@ -164,8 +163,7 @@ void draw_timeline(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     svg.line(frame.x, plot.y, frame.x + frame.width, plot.y, "stroke=\"#888888\"");
     svg.rect(window, std::string("fill=\"none\" stroke=\"") + palette::kOrange + "\" stroke-width=\"2\"");
     draw_timing_lane(svg, s, lane, scene);
-    svg.close_group();
-    svg.rect(frame, kFrameStyle);
+    close_clipped(svg, frame);
     draw_count_axis(svg, counts, histogram);
     svg.text(lane.x - 8, lane.y + lane.height / 2 + 4, "timing", std::string(kAxisText) + " text-anchor=\"end\"");
     draw_time_axis(svg, s, frame);
