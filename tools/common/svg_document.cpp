@@ -141,8 +141,15 @@ AxisTicks axis_ticks(double low, double high, int max_ticks) {
         t.step = m * power;
         if (t.step >= rough) break;
     }
+    // Counted, not stepped by adding: far from zero a tiny range would make
+    // k + 1 == k and the loop endless.
     const double first = std::ceil(low / t.step - 1e-9);
-    for (double k = first; k * t.step <= high + t.step * 1e-9; k += 1.0) t.values.push_back(k * t.step);
+    for (int i = 0; i <= 2 * max_ticks + 1; ++i) {
+        const double v = (first + i) * t.step;
+        if (v > high + t.step * 1e-9) break;
+        t.values.push_back(v);
+    }
+    if (t.values.empty()) t.values.push_back(low);
     return t;
 }
 
