@@ -22,18 +22,22 @@ constexpr const char* kUsage =
     "                  whole map when it is shorter; a bound given alone keeps\n"
     "                  the 10 s width on its side.\n"
     "  --library PATH  engine library to load (default: the one beside this tool)\n"
-    "  --help, --version\n"
+    "  --help, --version\n";
+
+constexpr const char* kDescription =
     "\n"
     "The picture: the playfield (512 x 384 units, a margin around it) with the hit\n"
     "objects whose time lies in the window: circles numbered within their combo in\n"
-    "the combo colours (the map's, or four defaults), slider paths as curves from\n"
+    "the combo colours (the map's, or four defaults); slider paths as curves from\n"
     "their control points by type (L lines, P circular arc through three points,\n"
     "B Bezier pieces split where a point repeats, C Catmull-Rom; each typed segment\n"
-    "by its own type; a degree after B is not used), spinners as a ring at the\n"
-    "centre. A column-mode map (Mode 3) is drawn as its columns side by side with\n"
-    "time going up: notes are short bars, hold notes bars from start to end.\n"
+    "by its own type; a degree after B is not used; the whole path, not cut to the\n"
+    "slider's length); spinners as a ring at the centre. Circles and slider bodies\n"
+    "are drawn at half their size in play. A column-mode map (Mode 3) is drawn as\n"
+    "its columns side by side with time going up: notes are short bars, hold notes\n"
+    "bars from start to end.\n"
     "Below: a timeline of the whole map (objects per time bin, uninherited and\n"
-    "inherited timing points, breaks shaded, the window marked), and beside the\n"
+    "inherited timing points, breaks shaded, the window marked); beside the\n"
     "playfield a legend with the title, version and counts.\n";
 
 struct Options {
@@ -53,6 +57,7 @@ int read_options(int argc, char** argv, Options* opt) {
         const bool has_value = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kDescription, stdout);
             return 0;
         } else if (arg == "--version") {
             std::printf("zembra-draw %s\n", ZEMBRA_VERSION);
