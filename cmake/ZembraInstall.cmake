@@ -61,5 +61,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/zembra-engine.pc.in ${PROJECT_BINARY_DI
 install(FILES ${PROJECT_BINARY_DIR}/zembra-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(ZEMBRA_BUILD_TOOLS)
-  install(TARGETS zembra-dump zembra-corpus zembra-bench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS zembra-dump zembra-corpus zembra-bench zembra-draw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -12,54 +12,23 @@
 #endif
 
 #include "beatmap_generator.h"
+#include "cli_args.h"
 
 namespace {
 
-void print_usage(std::FILE* out) {
-    std::fputs(
-        "usage: zembra-corpus [--out DIR] [--count N] [--seed S] [--size BYTES]\n"
-        "       zembra-corpus --stdout [--index N] [--seed S] [--size BYTES]\n"
-        "  --out DIR     directory for map-0001.txt, map-0002.txt, ... (created when\n"
-        "                missing; default: corpus)\n"
-        "  --count N     number of files (default 64)\n"
-        "  --seed S      seed of the corpus (default 1)\n"
-        "  --size BYTES  approximate size of each file, k or m suffix allowed\n"
-        "                (default 64k; each file lands within 0.75x..1.25x of it)\n"
-        "  --stdout      write file number --index (default 1) to stdout; it is\n"
-        "                byte for byte the file of that number in the directory\n",
-        out);
-}
+constexpr const char* kUsage =
+    "usage: zembra-corpus [--out DIR] [--count N] [--seed S] [--size BYTES]\n"
+    "       zembra-corpus --stdout [--index N] [--seed S] [--size BYTES]\n"
+    "  --out DIR     directory for map-0001.txt, map-0002.txt, ... (created when\n"
+    "                missing; default: corpus)\n"
+    "  --count N     number of files (default 64)\n"
+    "  --seed S      seed of the corpus (default 1)\n"
+    "  --size BYTES  approximate size of each file, k or m suffix allowed\n"
+    "                (default 64k; each file lands within 0.75x..1.25x of it)\n"
+    "  --stdout      write file number --index (default 1) to stdout; it is\n"
+    "                byte for byte the file of that number in the directory\n";
 
-int32_t fail(const std::string& message) {
-    std::fprintf(stderr, "zembra-corpus: %s\n", message.c_str());
-    return 1;
-}
-
-// A decimal number with an optional k / m suffix (powers of 1024).
-bool parse_count(const std::string& text, uint64_t* out) {
-    if (text.empty()) return false;
-    uint64_t value = 0;
-    size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value > (UINT64_MAX - 9) / 10) return false;
-        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    }
-    if (i == 0) return false;
-    if (i + 1 == text.size()) {
-        const char suffix = text[i];
-        if (suffix == 'k' || suffix == 'K') {
-            value *= 1024;
-        } else if (suffix == 'm' || suffix == 'M') {
-            value *= 1024 * 1024;
-        } else {
-            return false;
-        }
-    } else if (i != text.size()) {
-        return false;
-    }
-    *out = value;
-    return true;
-}
+constexpr const char* kTool = "zembra-corpus";
 
 bool write_file(const std::filesystem::path& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
@@ -83,7 +52,7 @@ int main(int argc, char** argv) {
         if (arg == "--stdout") {
             to_stdout = true;
         } else if (arg == "--help" || arg == "-h") {
-            print_usage(stdout);
+            std::fputs(kUsage, stdout);
             return 0;
         } else if ((arg == "--out" || arg == "--count" || arg == "--seed" || arg == "--size" ||
                     arg == "--index") &&
@@ -94,40 +63,41 @@ int main(int argc, char** argv) {
                 continue;
             }
             uint64_t number = 0;
-            if (!parse_count(value, &number)) return fail("bad number '" + value + "' for " + arg);
+            if (!zembra_tools::parse_size(value, &number)) {
+                return zembra_tools::fail(kTool, "bad number '" + value + "' for " + arg);
+            }
             if (arg == "--count") count = number;
             if (arg == "--seed") seed = number;
             if (arg == "--size") size = number;
             if (arg == "--index") index = number;
         } else {
-            print_usage(stderr);
-            return fail("unknown or incomplete option '" + arg + "'");
+            return zembra_tools::usage_error(kTool, kUsage, "unknown or incomplete option '" + arg + "'", 1);
         }
     }
-    if (size == 0) return fail("--size must be at least 1");
+    if (size == 0) return zembra_tools::fail(kTool, "--size must be at least 1");
 
     if (to_stdout) {
-        if (index == 0) return fail("--index counts from 1");
+        if (index == 0) return zembra_tools::fail(kTool, "--index counts from 1");
 #if defined(_WIN32)
         // Text mode would turn each LF into CR LF and change the file.
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
         const std::string bytes = zembra_tools::generate_beatmap(seed, index, size);
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-            return fail("cannot write to stdout");
+            return zembra_tools::fail(kTool, "cannot write to stdout");
         }
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
-    if (ec) return fail("cannot create " + out_dir + ": " + ec.message());
+    if (ec) return zembra_tools::fail(kTool, "cannot create " + out_dir + ": " + ec.message());
     uint64_t total = 0;
     for (uint64_t n = 1; n <= count; ++n) {
         const std::string bytes = zembra_tools::generate_beatmap(seed, n, size);
         const std::filesystem::path path =
             std::filesystem::path(out_dir) / zembra_tools::corpus_file_name(n);
-        if (!write_file(path, bytes)) return fail("cannot write " + path.string());
+        if (!write_file(path, bytes)) return zembra_tools::fail(kTool, "cannot write " + path.string());
         total += bytes.size();
     }
     std::fprintf(stderr, "zembra-corpus: wrote %" PRIu64 " files, %" PRIu64 " bytes, to %s\n",

@@ -1,0 +1,110 @@
+// zembra-draw: parse one beatmap file through the engine library, as a host
+// does, and draw what it read as an SVG picture.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "cli_args.h"
+#include "map_figures.h"
+#include "zembra_host.hpp"
+
+namespace {
+
+constexpr const char* kTool = "zembra-draw";
+
+constexpr const char* kUsage =
+    "usage: zembra-draw [--from MS] [--to MS] [--library PATH] [-o OUT.svg] FILE\n"
+    "  FILE            beatmap file to parse, or - for standard input\n"
+    "  -o OUT.svg      write the picture there (default, or -: standard output)\n"
+    "  --from MS       start of the time window drawn on the playfield, in ms\n"
+    "  --to MS         end of that window, in ms (both bounds included)\n"
+    "                  Default: the 10 s from the first hit object, which is the\n"
+    "                  whole map when it is shorter; a bound given alone keeps\n"
+    "                  the 10 s width on its side.\n"
+    "  --library PATH  engine library to load (default: the one beside this tool)\n"
+    "  --help, --version\n";
+
+constexpr const char* kDescription =
+    "\n"
+    "The picture: the playfield (512 x 384 units, a margin around it) with the hit\n"
+    "objects whose time lies in the window: circles numbered within their combo in\n"
+    "the combo colours (the map's, or four defaults); slider paths as curves from\n"
+    "their control points by type (L lines, P circular arc through three points,\n"
+    "B Bezier pieces split where a point repeats, C Catmull-Rom; each typed segment\n"
+    "by its own type; a degree after B is not used; the whole path, not cut to the\n"
+    "slider's length); spinners as a ring at the centre. Circles and slider bodies\n"
+    "are drawn at half their size in play. A column-mode map (Mode 3) is drawn as\n"
+    "its columns side by side with time going up: notes are short bars, hold notes\n"
+    "bars from start to end.\n"
+    "Below: a timeline of the whole map (objects per time bin, uninherited and\n"
+    "inherited timing points, breaks shaded, the window marked); beside the\n"
+    "playfield a legend with the title, version and counts.\n";
+
+struct Options {
+    std::string file;
+    std::string output;  // empty or "-": stdout
+    std::string library;
+    std::optional<double> from, to;
+};
+
+// The largest window bound taken, in ms: about eleven days either way.
+constexpr double kMaxBoundMs = 1e9;
+
+// Returns -1 to go on, else the exit status (0 for --help, 2 for a usage error).
+int read_options(int argc, char** argv, Options* opt) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kDescription, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("zembra-draw %s\n", ZEMBRA_VERSION);
+            return 0;
+        } else if ((arg == "--from" || arg == "--to") && has_value) {
+            double v = 0;
+            if (!zembra_tools::parse_double(argv[++i], -kMaxBoundMs, kMaxBoundMs, &v)) {
+                return zembra_tools::fail(kTool, "bad time for " + arg + ": '" + argv[i] + "' (ms, within +-1e9)", 2);
+            }
+            (arg == "--from" ? opt->from : opt->to) = v;
+        } else if (arg == "-o" && has_value) {
+            opt->output = argv[++i];
+        } else if (arg == "--library" && has_value) {
+            opt->library = argv[++i];
+        } else if (arg != "-" && !arg.empty() && arg[0] == '-') {
+            return zembra_tools::usage_error(kTool, kUsage, "unknown or incomplete option '" + arg + "'", 2);
+        } else if (opt->file.empty()) {
+            opt->file = arg;
+        } else {
+            return zembra_tools::usage_error(kTool, kUsage, "only one FILE may be given", 2);
+        }
+    }
+    if (opt->file.empty()) return zembra_tools::usage_error(kTool, kUsage, "no FILE given", 2);
+    if (opt->from && opt->to && *opt->from > *opt->to) {
+        return zembra_tools::fail(kTool, "--from is after --to", 2);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    const int status = read_options(argc, argv, &opt);
+    if (status >= 0) return status;
+
+    std::string picture;
+    try {
+        const zembra::Engine engine = zembra::Engine::load(opt.library);
+        const zembra::Result result = engine.parse_file(opt.file);
+        const zembra_draw::TimeRange window = zembra_draw::choose_window(
+            result.hit_objects(), opt.from ? &*opt.from : nullptr, opt.to ? &*opt.to : nullptr);
+        picture = zembra_draw::draw_map(zembra_draw::make_scene(result, opt.file == "-" ? "standard input" : opt.file, window));
+    } catch (const zembra::Error& e) {
+        return zembra_tools::fail(kTool, e.what());
+    }
+    std::string error;
+    if (!zembra_tools::write_output(opt.output, picture, &error)) return zembra_tools::fail(kTool, error);
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "slider_runs.h"
+
+#include <algorithm>
+
+namespace zembra_draw {
+
+std::vector<CurveRun> slider_runs(const HitObject& object, const Slider& slider,
+                                  std::span<const PathPoint> points,
+                                  std::span<const PathSegment> segments) {
+    const Vec2 head{object.X, object.Y};
+    auto point = [&](size_t i) { return Vec2{points[i].X, points[i].Y}; };
+    std::vector<CurveRun> runs;
+    if (segments.empty()) {
+        CurveRun run{slider.CurveType, {head}};
+        for (size_t i = 0; i < points.size(); ++i) run.controls.push_back(point(i));
+        runs.push_back(std::move(run));
+        return runs;
+    }
+    for (const PathSegment& s : segments) {
+        CurveRun run{s.Type, {}};
+        if (runs.empty()) run.controls.push_back(head);
+        const size_t first = std::min<size_t>(s.FirstPoint, points.size());
+        const size_t end = std::min<size_t>(first + s.PointCount, points.size());
+        for (size_t i = first; i < end; ++i) run.controls.push_back(point(i));
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+std::vector<Vec2> slider_polyline(const std::vector<CurveRun>& runs) {
+    std::vector<Vec2> path;
+    for (const CurveRun& run : runs) {
+        const std::vector<Vec2> piece = curve_path(run.type, run.controls);
+        const bool joint = !path.empty() && !piece.empty() && path.back() == piece.front();
+        path.insert(path.end(), piece.begin() + (joint ? 1 : 0), piece.end());
+    }
+    return path;
+}
+
+}  // namespace zembra_draw
