@@ -2,4 +2,5 @@
 # Installs the Debian packages the build and tests need, when missing.
 set -euo pipefail
 exec bash "$(dirname "$0")/install-packages.sh" \
-  cmake ninja-build g++ binutils googletest libgtest-dev libbenchmark-dev libfast-float-dev
+  cmake ninja-build g++ binutils googletest libgtest-dev libbenchmark-dev libfast-float-dev \
+  mono-mcs mono-runtime
