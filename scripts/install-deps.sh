@@ -3,4 +3,4 @@
 set -euo pipefail
 exec bash "$(dirname "$0")/install-packages.sh" \
   cmake ninja-build g++ binutils googletest libgtest-dev libbenchmark-dev libfast-float-dev \
-  librsvg2-bin python3
+  librsvg2-bin python3 mono-mcs mono-runtime

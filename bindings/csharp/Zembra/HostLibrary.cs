@@ -1,0 +1,219 @@
+// The host helper (libzembra_host.so.0, zembra_host.dll) as the bindings
+// use it: its sizing rule, its defaults, and its loader, which checks the
+// processor and chooses the engine library, so that the C# layer makes
+// exactly the choices the C and C++ hosts make.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Runtime.InteropServices;
+
+namespace Zembra
+{
+    internal sealed unsafe class HostLibrary
+    {
+        /// <summary>The helper's major version these bindings are written against.</summary>
+        public const int MajorVersion = 0;
+
+        public static readonly string FileName =
+            NativeLoader.IsWindows ? "zembra_host.dll" : "libzembra_host.so." + MajorVersion;
+
+        private const int Ok = 0;
+        private const int ErrorCpu = 1;
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate IntPtr VersionFn();
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate void SizeArraysFn(byte* data, ulong size, Sections sections, ArrayCapacities* capacities);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate void SetDefaultsFn(Beatmap* map);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate int SectionMaskFromNamesFn([MarshalAs(UnmanagedType.LPStr)] string names, Sections* mask);
+
+        // Paths go to the platform's narrow-string loader (dlopen, LoadLibraryA):
+        // LPStr is UTF-8 on Linux and the ANSI code page on Windows, as they expect.
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate int EngineLoadFn([MarshalAs(UnmanagedType.LPStr)] string path, IntPtr* engine, byte* error,
+                                          UIntPtr errorSize);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate IntPtr EngineQueryFn(IntPtr engine);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate void EngineUnloadFn(IntPtr engine);
+
+        private static readonly Dictionary<string, HostLibrary> Opened = new Dictionary<string, HostLibrary>();
+
+        private readonly SizeArraysFn sizeArrays;
+        private readonly SetDefaultsFn setDefaults;
+        private readonly SectionMaskFromNamesFn sectionMaskFromNames;
+        private readonly EngineLoadFn engineLoad;
+        private readonly EngineQueryFn engineInterface;
+        private readonly EngineQueryFn enginePath;
+        private readonly EngineUnloadFn engineUnload;
+
+        public string Path { get; }
+        public string Version { get; }
+
+        private HostLibrary(IntPtr library, string path)
+        {
+            Path = path;
+            Version = Marshal.PtrToStringAnsi(NativeLoader.Function<VersionFn>(library, "zembra_host_version", path)());
+            if (!Version.StartsWith(MajorVersion + ".", StringComparison.Ordinal))
+            {
+                throw new DllNotFoundException(path + " is version " + Version + " of the host helper; these bindings need " +
+                                               MajorVersion + ".x");
+            }
+            sizeArrays = NativeLoader.Function<SizeArraysFn>(library, "zembra_size_arrays", path);
+            setDefaults = NativeLoader.Function<SetDefaultsFn>(library, "zembra_set_defaults", path);
+            sectionMaskFromNames = NativeLoader.Function<SectionMaskFromNamesFn>(library, "zembra_section_mask_from_names", path);
+            engineLoad = NativeLoader.Function<EngineLoadFn>(library, "zembra_engine_load", path);
+            engineInterface = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_interface", path);
+            enginePath = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_path", path);
+            engineUnload = NativeLoader.Function<EngineUnloadFn>(library, "zembra_engine_unload", path);
+        }
+
+        /// <summary>
+        /// The helper at <paramref name="path"/>; with none, the first of: beside this assembly,
+        /// beside the program, and the platform loader's own search by file name.
+        /// </summary>
+        public static HostLibrary Open(string path)
+        {
+            var candidates = new List<string>();
+            if (!string.IsNullOrEmpty(path))
+            {
+                candidates.Add(path);
+            }
+            else
+            {
+                foreach (string dir in new[] { AssemblyDirectory(), AppDomain.CurrentDomain.BaseDirectory })
+                {
+                    if (!string.IsNullOrEmpty(dir))
+                    {
+                        string candidate = System.IO.Path.Combine(dir, FileName);
+                        if (!candidates.Contains(candidate)) candidates.Add(candidate);
+                    }
+                }
+                candidates.Add(FileName);
+            }
+
+            lock (Opened)
+            {
+                var reasons = new List<string>();
+                foreach (string candidate in candidates)
+                {
+                    HostLibrary host;
+                    if (Opened.TryGetValue(candidate, out host)) return host;
+                    // A bare name is left to the loader's search; a path that does
+                    // not exist is not worth a loader message.
+                    if (candidate != FileName && !File.Exists(candidate))
+                    {
+                        reasons.Add(candidate + ": no such file");
+                        continue;
+                    }
+                    string error;
+                    IntPtr library = NativeLoader.Load(candidate, out error);
+                    if (library == IntPtr.Zero)
+                    {
+                        reasons.Add(candidate + ": " + error);
+                        continue;
+                    }
+                    host = new HostLibrary(library, candidate);
+                    Opened.Add(candidate, host);
+                    return host;
+                }
+                throw new DllNotFoundException("cannot load the host helper (" + string.Join("; ", reasons) + ")");
+            }
+        }
+
+        private static string AssemblyDirectory()
+        {
+            string location = typeof(HostLibrary).Assembly.Location;
+            return string.IsNullOrEmpty(location) ? null : System.IO.Path.GetDirectoryName(location);
+        }
+
+        public void SizeArrays(byte* data, ulong size, Sections sections, ArrayCapacities* capacities)
+        {
+            sizeArrays(data, size, sections, capacities);
+        }
+
+        public void SetDefaults(Beatmap* map)
+        {
+            setDefaults(map);
+        }
+
+        public bool TryParseSections(string names, out Sections sections)
+        {
+            Sections mask = Sections.None;
+            bool ok = sectionMaskFromNames(names, &mask) != 0;
+            sections = ok ? mask : Sections.None;
+            return ok;
+        }
+
+        /// <summary>
+        /// Loads an engine library through the helper (null or empty: the helper's choice), after
+        /// its processor check. A processor that cannot run the library gives
+        /// PlatformNotSupportedException, any other failure DllNotFoundException, each with the
+        /// helper's message.
+        /// </summary>
+        public EngineHandle LoadEngine(string path)
+        {
+            var handle = new EngineHandle(this);
+            byte* error = stackalloc byte[1024];
+            IntPtr engine = IntPtr.Zero;
+            int status = engineLoad(path ?? "", &engine, error, (UIntPtr)1024);
+            if (status != Ok)
+            {
+                string message = Marshal.PtrToStringAnsi((IntPtr)error);
+                if (status == ErrorCpu) throw new PlatformNotSupportedException(message);
+                throw new DllNotFoundException(message);
+            }
+            handle.Attach(engine);
+            return handle;
+        }
+
+        public EngineInterface Interface(EngineHandle engine)
+        {
+            return *(EngineInterface*)engineInterface(engine.DangerousGetHandle());
+        }
+
+        public string EnginePath(EngineHandle engine)
+        {
+            return Marshal.PtrToStringAnsi(enginePath(engine.DangerousGetHandle()));
+        }
+
+        public void Unload(IntPtr engine)
+        {
+            engineUnload(engine);
+        }
+    }
+
+    /// <summary>
+    /// A loaded engine: unloaded when disposed or finalized, and never while a parse holds a
+    /// reference to it (SafeHandle counts them).
+    /// </summary>
+    internal sealed class EngineHandle : SafeHandle
+    {
+        private readonly HostLibrary host;
+
+        public EngineHandle(HostLibrary host) : base(IntPtr.Zero, true)
+        {
+            this.host = host;
+        }
+
+        public override bool IsInvalid => handle == IntPtr.Zero;
+
+        public void Attach(IntPtr engine)
+        {
+            SetHandle(engine);
+        }
+
+        protected override bool ReleaseHandle()
+        {
+            host.Unload(handle);
+            return true;
+        }
+    }
+}
