@@ -4,14 +4,21 @@
 #include <cinttypes>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace zembra_tools {
 
 namespace {
 
+// Writes JSON text into a string. Indented: one member or element per line,
+// two spaces per level, ": " after a key. Compact: the same tokens with no
+// whitespace at all, for one object per line. With a drain stream the text
+// goes out in blocks of about 64 KiB, so a huge record never sits in memory
+// as text; the first failed write is remembered and later text dropped.
 class JsonWriter {
 public:
-    explicit JsonWriter(std::FILE* out) : out_(out) {}
+    JsonWriter(std::string& text, JsonLayout layout, std::FILE* drain = nullptr)
+        : text_(text), drain_(drain), compact_(layout == JsonLayout::compact) {}
 
     void begin_object() { open('{'); }
     void end_object() { close('}'); }
@@ -20,18 +27,18 @@ public:
 
     void key(const char* name) {
         separate();
-        put_string(name, std::char_traits<char>::length(name));
-        std::fputs(": ", out_);
+        append_json_string(text_, name);
+        text_ += compact_ ? ":" : ": ";
         after_key_ = true;
     }
 
     void value(int64_t v) {
         separate();
-        std::fprintf(out_, "%" PRId64, v);
+        integer(v);
     }
     void value(uint64_t v) {
         separate();
-        std::fprintf(out_, "%" PRIu64, v);
+        integer(v);
     }
     void value(int32_t v) { value(static_cast<int64_t>(v)); }
     void value(uint32_t v) { value(static_cast<uint64_t>(v)); }
@@ -41,14 +48,14 @@ public:
     void value(const StrView& s) {
         separate();
         if (s.data == nullptr) {
-            std::fputs("null", out_);
+            text_ += "null";
         } else {
-            put_string(s.data, static_cast<size_t>(s.size));
+            append_json_string(text_, std::string_view(s.data, static_cast<size_t>(s.size)));
         }
     }
     void value_char(char c) {
         separate();
-        put_string(&c, 1);
+        append_json_string(text_, std::string_view(&c, 1));
     }
 
     template <typename T>
@@ -57,26 +64,40 @@ public:
         value(v);
     }
 
-    void finish() { std::fputc('\n', out_); }
+    // Ends the document with a newline; false if a write to the drain failed.
+    bool finish() {
+        text_ += '\n';
+        drain();
+        return ok_;
+    }
 
 private:
+    static constexpr size_t kDrainBlock = size_t{1} << 16;
+
+    template <typename I>
+    void integer(I v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        text_.append(buf, static_cast<size_t>(r.ptr - buf));
+    }
+
     template <typename F>
     void number(F v) {
         separate();
         if (std::isnan(v)) {
-            std::fputs("\"NaN\"", out_);
+            text_ += "\"NaN\"";
         } else if (std::isinf(v)) {
-            std::fputs(v > 0 ? "\"Infinity\"" : "\"-Infinity\"", out_);
+            text_ += v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
         } else {
             char buf[64];
             const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
-            std::fwrite(buf, 1, static_cast<size_t>(r.ptr - buf), out_);
+            text_.append(buf, static_cast<size_t>(r.ptr - buf));
         }
     }
 
     void open(char c) {
         separate();
-        std::fputc(c, out_);
+        text_ += c;
         ++depth_;
         first_ = true;
     }
@@ -84,7 +105,7 @@ private:
     void close(char c) {
         --depth_;
         if (!first_) newline();
-        std::fputc(c, out_);
+        text_ += c;
         first_ = false;
     }
 
@@ -95,78 +116,68 @@ private:
             after_key_ = false;
             return;
         }
-        if (!first_) std::fputc(',', out_);
+        if (!first_) text_ += ',';
         if (depth_ > 0) newline();
         first_ = false;
+        if (drain_ != nullptr && text_.size() >= kDrainBlock) drain();
     }
 
     void newline() {
-        std::fputc('\n', out_);
-        for (int i = 0; i < depth_; ++i) std::fputs("  ", out_);
+        if (compact_) return;
+        text_ += '\n';
+        text_.append(static_cast<size_t>(depth_) * 2, ' ');
     }
 
-    void put_string(const char* s, size_t n) {
-        std::fputc('"', out_);
-        size_t i = 0;
-        while (i < n) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (c == '"' || c == '\\') {
-                std::fputc('\\', out_);
-                std::fputc(c, out_);
-                ++i;
-            } else if (c < 0x20 || c == 0x7F) {
-                std::fprintf(out_, "\\u%04x", c);
-                ++i;
-            } else if (c < 0x80) {
-                std::fputc(c, out_);
-                ++i;
-            } else {
-                const size_t len = utf8_sequence_length(s + i, n - i);
-                if (len == 0) {
-                    std::fprintf(out_, "\\u%04x", c);
-                    ++i;
-                } else {
-                    std::fwrite(s + i, 1, len, out_);
-                    i += len;
-                }
-            }
+    void drain() {
+        if (drain_ == nullptr) return;
+        if (ok_ && !text_.empty() && std::fwrite(text_.data(), 1, text_.size(), drain_) != text_.size()) {
+            ok_ = false;
         }
-        std::fputc('"', out_);
+        text_.clear();
     }
 
-    // Length of a valid UTF-8 sequence at s, or 0.
-    static size_t utf8_sequence_length(const char* s, size_t n) {
-        const auto b0 = static_cast<unsigned char>(s[0]);
-        size_t len;
-        uint32_t cp;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            len = 2;
-            cp = b0 & 0x1Fu;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            len = 3;
-            cp = b0 & 0x0Fu;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            len = 4;
-            cp = b0 & 0x07u;
-        } else {
-            return 0;
-        }
-        if (n < len) return 0;
-        for (size_t i = 1; i < len; ++i) {
-            const auto b = static_cast<unsigned char>(s[i]);
-            if ((b & 0xC0) != 0x80) return 0;
-            cp = (cp << 6) | (b & 0x3Fu);
-        }
-        const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        return len;
-    }
-
-    std::FILE* out_;
+    std::string& text_;
+    std::FILE* drain_;
+    bool compact_;
+    bool ok_ = true;
     int depth_ = 0;
     bool first_ = true;
     bool after_key_ = false;
 };
+
+// Length of a valid UTF-8 sequence at s, or 0.
+size_t utf8_sequence_length(const char* s, size_t n) {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    size_t len;
+    uint32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07u;
+    } else {
+        return 0;
+    }
+    if (n < len) return 0;
+    for (size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+void append_escaped_byte(std::string& text, unsigned char c) {
+    static const char kHex[] = "0123456789abcdef";
+    const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    text.append(esc, sizeof esc);
+}
 
 void write_point(JsonWriter& w, const PathPoint& p) {
     w.begin_object();
@@ -193,9 +204,46 @@ void write_segment(JsonWriter& w, const PathSegment& s) {
 
 }  // namespace
 
-void write_beatmap_json(std::FILE* out, const Beatmap& m) {
-    JsonWriter w(out);
-    w.begin_object();
+void append_json_string(std::string& text, std::string_view s) {
+    text += '"';
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        // A run of plain printable ASCII is copied whole.
+        size_t run = i;
+        while (run < n) {
+            const auto c = static_cast<unsigned char>(s[run]);
+            if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
+            ++run;
+        }
+        text.append(s.data() + i, run - i);
+        i = run;
+        if (i == n) break;
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x80) {  // control bytes and DEL
+            append_escaped_byte(text, c);
+            ++i;
+        } else {
+            const size_t len = utf8_sequence_length(s.data() + i, n - i);
+            if (len == 0) {
+                append_escaped_byte(text, c);
+                ++i;
+            } else {
+                text.append(s.data() + i, len);
+                i += len;
+            }
+        }
+    }
+    text += '"';
+}
+
+namespace {
+
+void write_members(JsonWriter& w, const Beatmap& m) {
     w.member("FormatVersion", m.FormatVersion);
     w.member("AudioFilename", m.AudioFilename);
     w.member("AudioLeadIn", m.AudioLeadIn);
@@ -343,6 +391,27 @@ void write_beatmap_json(std::FILE* out, const Beatmap& m) {
     for (uint64_t i = 0; i < m.PathPoints.count; ++i) write_point(w, m.PathPoints.items[i]);
     w.end_array();
 
+}
+
+}  // namespace
+
+bool write_beatmap_json(std::FILE* out, const Beatmap& map) {
+    std::string text;
+    JsonWriter w(text, JsonLayout::indented, out);
+    w.begin_object();
+    write_members(w, map);
+    w.end_object();
+    return w.finish();
+}
+
+void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layout, const std::string_view* path) {
+    JsonWriter w(text, layout);
+    w.begin_object();
+    if (path != nullptr) {
+        w.key("path");
+        w.value(StrView{path->data(), path->size()});
+    }
+    write_members(w, map);
     w.end_object();
     w.finish();
 }

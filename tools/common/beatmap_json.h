@@ -8,12 +8,30 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "zembra_engine.h"
 
 namespace zembra_tools {
 
-void write_beatmap_json(std::FILE* out, const Beatmap& map);
+// Indented: one member or element per line, two spaces per level (what
+// `zembra-dump FILE` prints). Compact: the same members, values and order
+// on one line with no whitespace (one JSON Lines record).
+enum class JsonLayout { indented, compact };
+
+// The indented JSON of the record and a newline, written to `out` in blocks
+// as it is made. False if a write failed (the rest is then dropped).
+bool write_beatmap_json(std::FILE* out, const Beatmap& map);
+
+// Appends the JSON of the record and a newline to `text`. With a `path`, a
+// "path" member holding it comes before the record's members.
+void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layout,
+                         const std::string_view* path = nullptr);
+
+// Appends `s` as a JSON string, with the escaping described above.
+void append_json_string(std::string& text, std::string_view s);
+
 void write_beatmap_summary(std::FILE* out, const Beatmap& map);
 
 }  // namespace zembra_tools
