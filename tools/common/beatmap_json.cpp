@@ -390,22 +390,9 @@ void write_members(JsonWriter& w, const Beatmap& m) {
     w.begin_array();
     for (uint64_t i = 0; i < m.PathPoints.count; ++i) write_point(w, m.PathPoints.items[i]);
     w.end_array();
-
 }
 
-}  // namespace
-
-bool write_beatmap_json(std::FILE* out, const Beatmap& map) {
-    std::string text;
-    JsonWriter w(text, JsonLayout::indented, out);
-    w.begin_object();
-    write_members(w, map);
-    w.end_object();
-    return w.finish();
-}
-
-void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layout, const std::string_view* path) {
-    JsonWriter w(text, layout);
+bool write_document(JsonWriter& w, const Beatmap& map, const std::string_view* path) {
     w.begin_object();
     if (path != nullptr) {
         w.key("path");
@@ -413,7 +400,20 @@ void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layou
     }
     write_members(w, map);
     w.end_object();
-    w.finish();
+    return w.finish();
+}
+
+}  // namespace
+
+bool write_beatmap_json(std::FILE* out, const Beatmap& map, JsonLayout layout, const std::string_view* path) {
+    std::string text;
+    JsonWriter w(text, layout, out);
+    return write_document(w, map, path);
+}
+
+void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layout, const std::string_view* path) {
+    JsonWriter w(text, layout);
+    write_document(w, map, path);
 }
 
 void write_beatmap_summary(std::FILE* out, const Beatmap& m) {

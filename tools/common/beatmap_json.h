@@ -20,12 +20,13 @@ namespace zembra_tools {
 // on one line with no whitespace (one JSON Lines record).
 enum class JsonLayout { indented, compact };
 
-// The indented JSON of the record and a newline, written to `out` in blocks
-// as it is made. False if a write failed (the rest is then dropped).
-bool write_beatmap_json(std::FILE* out, const Beatmap& map);
+// The JSON of the record and a newline, written to `out` in blocks as it is
+// made. With a `path`, a "path" member holding it comes before the record's
+// members. False if a write failed (the rest is then dropped).
+bool write_beatmap_json(std::FILE* out, const Beatmap& map, JsonLayout layout = JsonLayout::indented,
+                        const std::string_view* path = nullptr);
 
-// Appends the JSON of the record and a newline to `text`. With a `path`, a
-// "path" member holding it comes before the record's members.
+// The same, appended to `text`.
 void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layout,
                          const std::string_view* path = nullptr);
 

@@ -1,87 +1,95 @@
-// zembra-dump: parse one beatmap file through the engine library, as a host
-// does, and print the whole result as JSON (or a short summary).
+// zembra-dump: parse beatmap files through the engine library, as a host
+// does, and print what it read. One file prints the whole record as JSON (or
+// a short summary); many files, or directories of them, are parsed on several
+// threads and printed as JSON Lines (or a table), in input order.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <string>
-#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #endif
 
+#include "batch_output.h"
+#include "batch_run.h"
+#include "batch_stats.h"
 #include "beatmap_json.h"
+#include "dump_options.h"
+#include "input_list.h"
+#include "progress_line.h"
 #include "zembra_host.hpp"
 
 namespace {
 
-void print_usage(std::FILE* out) {
-    std::fputs(
-        "usage: zembra-dump [--summary] [--sections LIST] [--library PATH] [FILE]\n"
-        "  FILE             beatmap file to parse (default: the bundled example)\n"
-        "  --sections LIST  comma-separated sections to parse: General, Editor, Metadata,\n"
-        "                   Difficulty, Events, TimingPoints, Colours, HitObjects,\n"
-        "                   Unknown, or all (default: all)\n"
-        "  --summary        a short human summary instead of JSON\n"
-        "  --library PATH   engine library to load (default: the one beside this tool)\n",
-        out);
-}
+using zembra_dump::Options;
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "zembra-dump: %s\n", message.c_str());
-    return 1;
+// One file, printed as it always was: the indented JSON of the record, or
+// the short summary; --stats adds the totals (after a summary on stdout,
+// else on stderr).
+int run_single(const zembra::Engine& engine, const Options& options, const std::string& path,
+               std::chrono::steady_clock::time_point start) {
+    const zembra::Result result = engine.parse_file(path, options.sections);
+    errno = 0;
+    bool ok = true;
+    if (options.summary) {
+        zembra_tools::write_beatmap_summary(stdout, result.map());
+        ok = std::ferror(stdout) == 0;
+    } else {
+        ok = zembra_tools::write_beatmap_json(stdout, result.map());
+    }
+    if (ok && options.stats) {
+        zembra_dump::BatchStats stats;
+        stats.add(zembra_dump::figures_of(result.map(), result.input().size(), true));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stats.write(options.summary ? stdout : stderr, seconds);
+    }
+    if (ok) ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!ok) {
+        zembra_dump::report_output_error(errno);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto start = std::chrono::steady_clock::now();
 #if defined(_WIN32)
-    // Byte-identical output on every platform: no "\n" to "\r\n" rewriting.
+    // Byte-identical output on every platform: no "\n" to "\r\n" rewriting;
+    // and standard input read as the bytes it holds, CRs included.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#else
+    // A closed pipe shows up as a failed write, which ends the tool with
+    // status 1, rather than as a signal that kills it mid-batch.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
-    std::string file = ZEMBRA_EXAMPLE_FILE;
-    std::string library;  // empty: the helper's default
-    SectionMask mask = ZEMBRA_ALL_SECTIONS;
-    bool summary = false;
-    bool file_given = false;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--summary") {
-            summary = true;
-        } else if ((arg == "--sections" || arg == "--library") && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (arg == "--library") {
-                library = value;
-            } else {
-                if (!zembra_section_mask_from_names(value.c_str(), &mask)) {
-                    return fail("unknown section name in '" + value + "'");
-                }
-            }
-        } else if (arg == "--help" || arg == "-h") {
-            print_usage(stdout);
-            return 0;
-        } else if (!arg.empty() && arg[0] == '-') {
-            print_usage(stderr);
-            return fail("unknown or incomplete option '" + arg + "'");
-        } else if (!file_given) {
-            file = arg;
-            file_given = true;
-        } else {
-            return fail("only one FILE may be given");
-        }
+    zembra_dump::CommandLine command = zembra_dump::parse_command_line(argc, argv);
+    if (!command.run) {
+        return std::fflush(stdout) == 0 ? command.exit_status : 1;
+    }
+    Options& options = command.options;
+    if (options.inputs.empty()) options.inputs.push_back(ZEMBRA_EXAMPLE_FILE);
+    if (!zembra_dump::is_terminal(stdout)) {
+        static char buffer[1 << 16];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     }
 
     try {
-        const zembra::Engine engine = zembra::Engine::load(library);
-        const zembra::Result result = engine.parse_file(file, mask);
-        if (summary) {
-            zembra_tools::write_beatmap_summary(stdout, result.map());
-        } else {
-            zembra_tools::write_beatmap_json(stdout, result.map());
+        const zembra::Engine engine = zembra::Engine::load(options.library);
+        if (options.inputs.size() == 1 && !options.jsonl && zembra_dump::is_single_file_input(options.inputs[0])) {
+            return run_single(engine, options, options.inputs[0], start);
         }
-    } catch (const zembra::Error& e) {
-        return fail(e.what());
+        const auto files = zembra_dump::list_inputs(options.inputs, options.name_patterns);
+        return zembra_dump::run_batch(engine, options, files, start);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zembra-dump: %s\n", e.what());
+        return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,65 @@
+#include "batch_output.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+#include "beatmap_json.h"
+
+namespace zembra_dump {
+
+namespace {
+
+constexpr const char* kRowFormat = "%7s %4s %9s %8s %7s %6s %8s %7s  ";
+
+}  // namespace
+
+std::string summary_header() {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, kRowFormat, "version", "mode", "objects", "sliders", "timing", "breaks",
+                  "rejected", "skipped");
+    return std::string(buf) + "path\n";
+}
+
+void append_summary_row(std::string& text, std::string_view path, const FileFigures& f) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%7" PRId32 " %4" PRId32 " %9" PRIu64 " %8" PRIu64 " %7" PRIu64 " %6" PRIu64
+                  " %8" PRIu64 " %7" PRIu64 "  ",
+                  f.format_version, f.mode, f.objects, f.slider_records, f.timing_points, f.breaks,
+                  f.rejected_lines, f.skipped_lines);
+    text += buf;
+    text += path;
+    text += '\n';
+}
+
+void append_summary_error_row(std::string& text, std::string_view path, std::string_view error) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, kRowFormat, "-", "-", "-", "-", "-", "-", "-", "-");
+    text += buf;
+    text += path;
+    text += "  error: ";
+    text += error;
+    text += '\n';
+}
+
+void append_error_record(std::string& text, std::string_view path, std::string_view error) {
+    text += "{\"path\":";
+    zembra_tools::append_json_string(text, path);
+    text += ",\"error\":";
+    zembra_tools::append_json_string(text, error);
+    text += "}\n";
+}
+
+bool write_text(std::FILE* out, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+void report_output_error(int error_number) {
+#if defined(EPIPE)
+    if (error_number == EPIPE) return;
+#endif
+    std::fprintf(stderr, "zembra-dump: cannot write the output: %s\n",
+                 std::strerror(error_number != 0 ? error_number : EIO));
+}
+
+}  // namespace zembra_dump

@@ -1,0 +1,159 @@
+#include "batch_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "batch_output.h"
+#include "batch_stats.h"
+#include "beatmap_json.h"
+#include "ordered_pool.h"
+#include "progress_line.h"
+
+namespace zembra_dump {
+
+namespace {
+
+// A worker formats the JSON of a file up to this size itself; a larger
+// file's result is kept and its JSON streamed to stdout as it is printed, so
+// that its text (several times the input) is never held whole.
+constexpr uint64_t kFormatAheadLimit = uint64_t{8} << 20;
+// Input bytes that may be read (and held, with their records and text) ahead
+// of the file being printed. One file larger than this still runs, alone.
+constexpr uint64_t kReadAheadBudget = uint64_t{512} << 20;
+// Files that may be parsed ahead of the one being printed, per thread.
+constexpr size_t kWindowPerThread = 4;
+// How long the printing thread waits for the next file between redraws of
+// the progress line.
+constexpr std::chrono::milliseconds kProgressTick(100);
+
+struct FileOutcome {
+    bool ok = false;
+    std::string text;                     // the record or row, when formatted ahead
+    std::optional<zembra::Result> result;  // a large file's result, formatted when printed
+    std::string error;                    // why the file could not be read
+    FileFigures figures;
+};
+
+// Runs on a worker thread: read, size, parse, count and format one file.
+FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, const Options& options) noexcept {
+    FileOutcome r;
+    try {
+        if (!input.error.empty()) {
+            r.error = input.error;
+            return r;
+        }
+        zembra::Result result = engine.parse_file(input.path, options.sections);
+        r.figures = figures_of(result.map(), result.input().size(), options.stats);
+        if (options.summary) {
+            append_summary_row(r.text, input.path, r.figures);
+        } else if (result.input().size() <= kFormatAheadLimit) {
+            const std::string_view path = input.path;
+            zembra_tools::append_beatmap_json(r.text, result.map(), zembra_tools::JsonLayout::compact, &path);
+        } else {
+            r.result.emplace(std::move(result));
+        }
+        r.ok = true;
+    } catch (const std::exception& e) {
+        r.ok = false;
+        r.text.clear();
+        r.result.reset();
+        try {
+            r.error = e.what();
+        } catch (...) {
+            // Left empty: reported as out of memory.
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+int run_batch(const zembra::Engine& engine, const Options& options, const std::vector<InputFile>& files,
+              std::chrono::steady_clock::time_point start) {
+    unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::clamp<size_t>(threads, 1, std::max<size_t>(files.size(), 1)));
+    uint64_t total_bytes = 0;
+    for (const InputFile& f : files) total_bytes += f.size;
+
+    std::atomic<uint64_t> files_done{0};
+    std::atomic<uint64_t> bytes_done{0};
+    OrderedPool<FileOutcome> pool(
+        files.size(), threads, kWindowPerThread * threads, kReadAheadBudget,
+        [&](size_t i) { return files[i].size; },
+        [&](size_t i, unsigned) {
+            FileOutcome r = process_file(engine, files[i], options);
+            bytes_done.fetch_add(files[i].size, std::memory_order_relaxed);
+            files_done.fetch_add(1, std::memory_order_relaxed);
+            return r;
+        });
+
+    ProgressLine progress(is_terminal(stderr) ? stderr : nullptr, files.size(), total_bytes);
+    // When stdout goes to the same terminal, the progress line is erased
+    // before each write and redrawn after it.
+    const bool shared_terminal = is_terminal(stderr) && is_terminal(stdout);
+    auto update_progress = [&] {
+        progress.update(files_done.load(std::memory_order_relaxed), bytes_done.load(std::memory_order_relaxed));
+    };
+
+    BatchStats stats;
+    bool any_failed = false;
+    bool output_ok = !options.summary || write_text(stdout, summary_header());
+    int output_errno = output_ok ? 0 : errno;
+    std::string error_text;
+    for (size_t i = 0; i < files.size() && output_ok; ++i) {
+        std::optional<FileOutcome> r;
+        while (!(r = pool.take(kProgressTick))) update_progress();
+        const std::string& path = files[i].path;
+        std::string_view text = r->text;
+        if (r->ok) {
+            stats.add(r->figures);
+        } else {
+            any_failed = true;
+            stats.add_failure();
+            const std::string why = r->error.empty() ? "out of memory reading " + path : r->error;
+            progress.clear();
+            std::fprintf(stderr, "zembra-dump: %s\n", why.c_str());
+            error_text.clear();
+            if (options.summary) {
+                append_summary_error_row(error_text, path, why);
+            } else {
+                append_error_record(error_text, path, why);
+            }
+            text = error_text;
+        }
+
+        if (shared_terminal) progress.clear();
+        errno = 0;
+        if (r->result) {
+            const std::string_view shown = path;
+            output_ok = zembra_tools::write_beatmap_json(stdout, r->result->map(), zembra_tools::JsonLayout::compact,
+                                                         &shown);
+        } else {
+            output_ok = write_text(stdout, text);
+        }
+        if (output_ok && shared_terminal) output_ok = std::fflush(stdout) == 0;
+        if (!output_ok) output_errno = errno;
+        update_progress();
+    }
+    if (!output_ok) pool.cancel();  // the files not yet started are left alone
+    progress.clear();
+
+    if (output_ok && options.stats) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stats.write(options.summary ? stdout : stderr, seconds);
+    }
+    if (output_ok) {
+        errno = 0;
+        output_ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+        if (!output_ok) output_errno = errno;
+    }
+    if (!output_ok) report_output_error(output_errno);
+    return any_failed || !output_ok ? 1 : 0;
+}
+
+}  // namespace zembra_dump

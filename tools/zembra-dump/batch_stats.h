@@ -1,0 +1,49 @@
+// Figures of one parsed file, and their totals over a batch (--stats).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "zembra_engine.h"
+
+namespace zembra_dump {
+
+struct FileFigures {
+    uint64_t bytes = 0;
+    uint64_t objects = 0;
+    // Objects by kind, from the Type bits: circle (bit 0), slider (bit 1),
+    // spinner (bit 3), hold (bit 7); the first of these set decides, and an
+    // object with none of them is counted as other.
+    uint64_t circles = 0;
+    uint64_t sliders = 0;
+    uint64_t spinners = 0;
+    uint64_t holds = 0;
+    uint64_t other_objects = 0;
+    uint64_t slider_records = 0;  // elements of the Sliders array
+    uint64_t timing_points = 0;
+    uint64_t breaks = 0;
+    uint64_t rejected_lines = 0;
+    uint64_t skipped_lines = 0;
+    int32_t format_version = 0;
+    int32_t mode = 0;
+};
+
+// The figures of a parsed record; the objects by kind only if `by_kind`
+// (they take a pass over the objects).
+FileFigures figures_of(const Beatmap& map, uint64_t bytes, bool by_kind);
+
+class BatchStats {
+public:
+    void add(const FileFigures& file);
+    void add_failure() { ++failed_files_; }
+
+    // A block of "name  value" lines; `seconds` is the batch's wall time.
+    void write(std::FILE* out, double seconds) const;
+
+private:
+    uint64_t files_ = 0;
+    uint64_t failed_files_ = 0;
+    FileFigures total_;
+};
+
+}  // namespace zembra_dump

@@ -1,0 +1,151 @@
+#include "dump_options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "zembra_host.h"
+
+namespace zembra_dump {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr unsigned kMaxThreads = 1024;
+
+void print_usage(std::FILE* out) {
+    std::fputs(
+        "usage: zembra-dump [OPTION]... [FILE|DIR|-]...\n"
+        "Parses beatmap files through the engine library and prints what it read.\n"
+        "\n"
+        "  FILE             a beatmap file; - reads standard input\n"
+        "  DIR              every regular file under DIR, recursively, in sorted order\n"
+        "                   (with --name, only the files whose name matches)\n"
+        "  (none)           the bundled example\n"
+        "\n"
+        "One FILE or - prints the record as indented JSON, or with --summary a few\n"
+        "lines. Several inputs, a DIR or --jsonl print JSON Lines: one object per\n"
+        "file, \"path\" first, then the members of the single-file JSON; with\n"
+        "--summary a table, one row per file. A file that cannot be read gives a\n"
+        "{\"path\", \"error\"} object or an error row and a line on stderr; the others\n"
+        "are still printed, and the exit status is 1.\n"
+        "\n"
+        "  --summary        a short human summary (or a table) instead of JSON\n"
+        "  --jsonl          JSON Lines even for a single FILE\n"
+        "  --name GLOB      files from directories only when their name matches GLOB\n"
+        "                   (*, ?, [...]; repeat for several); named FILEs always count\n"
+        "  -j, --jobs N     parse on N threads (default: one per core); the output\n"
+        "                   order is the input order whatever N is\n"
+        "  --stats          totals at the end: files, bytes, objects by kind, rejected\n"
+        "                   and skipped lines, MB/s (after a --summary on stdout,\n"
+        "                   else on stderr)\n"
+        "  --sections LIST  comma-separated sections to parse: General, Editor, Metadata,\n"
+        "                   Difficulty, Events, TimingPoints, Colours, HitObjects,\n"
+        "                   Unknown, or all (default: all)\n"
+        "  --library PATH   engine library to load (default: the one beside the helper)\n"
+        "  -h, --help       this text\n"
+        "  --version        the version of the host helper\n"
+        "\n"
+        "A progress line is drawn on stderr while a batch runs, when stderr is a\n"
+        "terminal. Exit status: 0 success, 1 an input or the output failed, 2 usage.\n",
+        out);
+}
+
+CommandLine usage_error(const std::string& message) {
+    std::fprintf(stderr, "zembra-dump: %s\nTry 'zembra-dump --help' for more information.\n", message.c_str());
+    CommandLine c;
+    c.run = false;
+    c.exit_status = kUsageError;
+    return c;
+}
+
+bool parse_threads(std::string_view text, unsigned* threads) {
+    unsigned value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value == 0 || value > kMaxThreads) {
+        return false;
+    }
+    *threads = value;
+    return true;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+    CommandLine c;
+    Options& o = c.options;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+            o.inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+
+        // Options with a value take it as the next argument, after '=' for a
+        // long option, or glued to -j.
+        std::string name = arg;
+        std::string value;
+        bool has_value = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            name = arg.substr(0, arg.find('='));
+            value = arg.substr(arg.find('=') + 1);
+            has_value = true;
+        } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2) {
+            name = "-j";
+            value = arg.substr(2);
+            has_value = true;
+        }
+        const bool takes_value =
+            name == "--sections" || name == "--library" || name == "--name" || name == "-j" || name == "--jobs";
+        if (takes_value && !has_value) {
+            if (i + 1 >= argc) return usage_error("option '" + name + "' needs a value");
+            value = argv[++i];
+        } else if (!takes_value && has_value) {
+            return usage_error("option '" + name + "' takes no value");
+        }
+
+        if (name == "--summary") {
+            o.summary = true;
+        } else if (name == "--jsonl") {
+            o.jsonl = true;
+        } else if (name == "--stats") {
+            o.stats = true;
+        } else if (name == "--library") {
+            o.library = value;
+        } else if (name == "--name") {
+            o.name_patterns.push_back(value);
+        } else if (name == "--sections") {
+            if (!zembra_section_mask_from_names(value.c_str(), &o.sections)) {
+                return usage_error("unknown section name in '" + value + "'");
+            }
+        } else if (name == "-j" || name == "--jobs") {
+            if (!parse_threads(value, &o.threads)) {
+                return usage_error("'" + value + "' is not a thread count (1 to " + std::to_string(kMaxThreads) +
+                                   ")");
+            }
+        } else if (name == "--help" || name == "-h") {
+            print_usage(stdout);
+            c.run = false;
+            return c;
+        } else if (name == "--version") {
+            std::printf("zembra-dump %s\n", zembra_host_version());
+            c.run = false;
+            return c;
+        } else {
+            return usage_error("unknown option '" + name + "'");
+        }
+    }
+
+    if (o.summary && o.jsonl) return usage_error("--summary and --jsonl exclude each other");
+    int stdin_count = 0;
+    for (const std::string& input : o.inputs) stdin_count += input == "-";
+    if (stdin_count > 1) return usage_error("standard input (-) can be read only once");
+    return c;
+}
+
+}  // namespace zembra_dump
