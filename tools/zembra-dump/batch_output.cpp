@@ -6,6 +6,11 @@
 
 #include "beatmap_json.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace zembra_dump {
 
 namespace {
@@ -55,8 +60,12 @@ bool write_text(std::FILE* out, std::string_view text) {
 }
 
 void report_output_error(int error_number) {
-#if defined(EPIPE)
     if (error_number == EPIPE) return;
+#if defined(_WIN32)
+    // The C runtime reports a write to a pipe whose reader has gone as
+    // EINVAL as often as EPIPE.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+    if (error_number == EINVAL && GetFileType(handle) == FILE_TYPE_PIPE) return;
 #endif
     std::fprintf(stderr, "zembra-dump: cannot write the output: %s\n",
                  std::strerror(error_number != 0 ? error_number : EIO));
