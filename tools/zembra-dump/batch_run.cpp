@@ -71,20 +71,38 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
     return r;
 }
 
+unsigned thread_count(const Options& options) {
+    return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
-int run_batch(const zembra::Engine& engine, const Options& options, const std::vector<InputFile>& files,
-              std::chrono::steady_clock::time_point start) {
-    unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::clamp<size_t>(threads, 1, std::max<size_t>(files.size(), 1)));
-    uint64_t total_bytes = 0;
-    for (const InputFile& f : files) total_bytes += f.size;
+struct BatchRunner::Pool : OrderedPool<FileOutcome> {
+    using OrderedPool<FileOutcome>::OrderedPool;
+};
 
+BatchRunner::BatchRunner(const Options& options)
+    : options_(options), pool_(std::make_unique<Pool>(thread_count(options))) {}
+
+BatchRunner::~BatchRunner() = default;
+
+int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>& files,
+                     std::chrono::steady_clock::time_point start) {
+    const Options& options = options_;
     std::atomic<uint64_t> files_done{0};
     std::atomic<uint64_t> bytes_done{0};
-    OrderedPool<FileOutcome> pool(
-        files.size(), threads, kWindowPerThread * threads, kReadAheadBudget,
-        [&](size_t i) { return files[i].size; },
+    // The workers use what is above; they end before it goes, on any return.
+    struct StopOnExit {
+        Pool& pool;
+        ~StopOnExit() { pool.stop(); }
+    } stop_on_exit{*pool_};
+    Pool& pool = *pool_;
+
+    const size_t busy_threads = std::min<size_t>(thread_count(options), std::max<size_t>(files.size(), 1));
+    uint64_t total_bytes = 0;
+    for (const InputFile& f : files) total_bytes += f.size;
+    pool.start(
+        files.size(), kWindowPerThread * busy_threads, kReadAheadBudget, [&](size_t i) { return files[i].size; },
         [&](size_t i, unsigned) {
             FileOutcome r = process_file(engine, files[i], options);
             bytes_done.fetch_add(files[i].size, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "dump_options.h"
@@ -10,11 +11,26 @@
 
 namespace zembra_dump {
 
-// Parses every file and prints one JSON Lines record (or, with --summary,
-// one table row) per file in the order of `files`; then the totals with
-// --stats. Returns the exit status: 1 if a file could not be read or stdout
-// could not be written, else 0. `start` is when the tool started, for MB/s.
-int run_batch(const zembra::Engine& engine, const Options& options, const std::vector<InputFile>& files,
-              std::chrono::steady_clock::time_point start);
+// The threads of a batch: made before the engine is loaded and the inputs
+// listed, so that they are running by the time the work is known.
+class BatchRunner {
+public:
+    explicit BatchRunner(const Options& options);
+    ~BatchRunner();
+
+    // Parses every file and prints one JSON Lines record (or, with
+    // --summary, one table row) per file in the order of `files`; then the
+    // totals with --stats. Returns the exit status: 1 if a file could not be
+    // read or stdout could not be written, else 0. `start` is when the tool
+    // started, for MB/s. The threads have ended when it returns, however it
+    // returns, so `engine` may go then.
+    int run(const zembra::Engine& engine, const std::vector<InputFile>& files,
+            std::chrono::steady_clock::time_point start);
+
+private:
+    struct Pool;
+    const Options& options_;
+    std::unique_ptr<Pool> pool_;
+};
 
 }  // namespace zembra_dump

@@ -82,12 +82,14 @@ int main(int argc, char** argv) {
     }
 
     try {
-        const zembra::Engine engine = zembra::Engine::load(options.library);
         if (options.inputs.size() == 1 && !options.jsonl && zembra_dump::is_single_file_input(options.inputs[0])) {
+            const zembra::Engine engine = zembra::Engine::load(options.library);
             return run_single(engine, options, options.inputs[0], start);
         }
+        zembra_dump::BatchRunner runner(options);
+        const zembra::Engine engine = zembra::Engine::load(options.library);
         const auto files = zembra_dump::list_inputs(options.inputs, options.name_patterns);
-        return zembra_dump::run_batch(engine, options, files, start);
+        return runner.run(engine, files, start);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zembra-dump: %s\n", e.what());
         return 1;

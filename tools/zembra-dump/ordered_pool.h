@@ -8,6 +8,10 @@
 // bytes) of the items started but not yet taken stay within `budget`,
 // except that the next item to be taken may always start (so one item
 // heavier than the budget still runs, alone).
+//
+// The threads start with the pool and wait for start(): a new thread can
+// take a fraction of a millisecond to be running on an idle processor,
+// which a short batch would otherwise wait for.
 #pragma once
 
 #include <chrono>
@@ -25,27 +29,41 @@ namespace zembra_dump {
 template <typename T>
 class OrderedPool {
 public:
-    // `threads` counts the consumer's own. work(i, worker) must not throw;
-    // several run at once, each with its own `worker` number below `threads`
-    // (0 is the consumer), so that a worker can keep storage of its own.
-    OrderedPool(size_t count, unsigned threads, size_t window, uint64_t budget,
-                std::function<uint64_t(size_t)> weight, std::function<T(size_t, unsigned)> work)
-        : count_(count),
-          window_(window < 1 ? 1 : window),
-          budget_(budget),
-          weight_(std::move(weight)),
-          work_(std::move(work)),
-          slots_(window_) {
+    // `threads` counts the consumer's own.
+    explicit OrderedPool(unsigned threads) {
         for (unsigned t = 1; t < threads; ++t) threads_.emplace_back([this, t] { run_worker(t); });
     }
 
     OrderedPool(const OrderedPool&) = delete;
     OrderedPool& operator=(const OrderedPool&) = delete;
 
-    // Lets the workers finish the items they hold, starts no more, and waits.
-    ~OrderedPool() {
+    ~OrderedPool() { stop(); }
+
+    // Sets the items going. work(i, worker) must not throw; several run at
+    // once, each with its own `worker` number below `threads` (0 is the
+    // consumer), so that a worker can keep storage of its own.
+    void start(size_t count, size_t window, uint64_t budget, std::function<uint64_t(size_t)> weight,
+               std::function<T(size_t, unsigned)> work) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            count_ = count;
+            window_ = window < 1 ? 1 : window;
+            budget_ = budget;
+            weight_ = std::move(weight);
+            work_ = std::move(work);
+            slots_.resize(window_);
+            started_ = true;
+        }
+        space_.notify_all();
+    }
+
+    // Lets the workers finish the items they hold, starts no more, and waits
+    // for the threads to end: after it, work() runs no more.
+    void stop() {
         cancel();
-        for (std::thread& t : threads_) t.join();
+        for (std::thread& t : threads_) {
+            if (t.joinable()) t.join();
+        }
     }
 
     // Items not yet started are never started.
@@ -63,7 +81,7 @@ public:
     std::optional<T> take(std::chrono::milliseconds timeout) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            if (next_take_ >= count_) return std::nullopt;
+            if (!started_ || next_take_ >= count_) return std::nullopt;
             std::optional<T>& slot = slots_[next_take_ % window_];
             if (slot.has_value()) {
                 std::optional<T> item = std::move(slot);
@@ -102,17 +120,17 @@ private:
     void run_worker(unsigned worker) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            space_.wait(lock, [&] { return cancelled_ || next_start_ >= count_ || may_start(); });
+            space_.wait(lock, [&] { return cancelled_ || (started_ && (next_start_ >= count_ || may_start())); });
             if (cancelled_ || next_start_ >= count_) return;
             run_one(lock, worker);
         }
     }
 
-    const size_t count_;
-    const size_t window_;
-    const uint64_t budget_;
-    const std::function<uint64_t(size_t)> weight_;
-    const std::function<T(size_t, unsigned)> work_;
+    size_t count_ = 0;
+    size_t window_ = 1;
+    uint64_t budget_ = 0;
+    std::function<uint64_t(size_t)> weight_;
+    std::function<T(size_t, unsigned)> work_;
 
     std::mutex mutex_;
     std::condition_variable ready_;  // the next item to take has arrived
@@ -121,6 +139,7 @@ private:
     size_t next_start_ = 0;
     size_t next_take_ = 0;
     uint64_t in_flight_ = 0;
+    bool started_ = false;
     bool cancelled_ = false;
     std::vector<std::thread> threads_;  // last: started once the rest is set
 };
