@@ -1,9 +1,8 @@
 #include "dump_options.h"
 
-#include <charconv>
 #include <cstdio>
-#include <string_view>
 
+#include "cli_args.h"
 #include "zembra_host.h"
 
 namespace zembra_dump {
@@ -52,20 +51,17 @@ void print_usage(std::FILE* out) {
 }
 
 CommandLine usage_error(const std::string& message) {
-    std::fprintf(stderr, "zembra-dump: %s\nTry 'zembra-dump --help' for more information.\n", message.c_str());
     CommandLine c;
     c.run = false;
-    c.exit_status = kUsageError;
+    c.exit_status = zembra_tools::fail("zembra-dump", message + "\nTry 'zembra-dump --help' for more information.",
+                                       kUsageError);
     return c;
 }
 
-bool parse_threads(std::string_view text, unsigned* threads) {
-    unsigned value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value == 0 || value > kMaxThreads) {
-        return false;
-    }
-    *threads = value;
+bool parse_threads(const std::string& text, unsigned* threads) {
+    uint64_t value = 0;
+    if (!zembra_tools::parse_u64(text, &value) || value == 0 || value > kMaxThreads) return false;
+    *threads = static_cast<unsigned>(value);
     return true;
 }
 
