@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_input.h"
-#include "driver/int_scan.h"
-#include "driver/line_scan.h"
+#include "base/int_scan.h"
+#include "base/line_scan.h"
 #include "fields/decimal_fields.h"
 #include "fields/int_fields.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "int_scan.h"
-#include "line_scan.h"
+#include "../base/int_scan.h"
+#include "../base/line_scan.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

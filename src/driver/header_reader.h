@@ -1,7 +1,7 @@
 // The lines before the first section: the format version header.
 #pragma once
 
-#include "engine_config.h"
+#include "../base/engine_config.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

@@ -5,8 +5,8 @@
 #include "../hitobjects/hit_object_reader.h"
 #include "../sections/section_readers.h"
 #include "header_reader.h"
-#include "line_scan.h"
-#include "parse_state.h"
+#include "../base/line_scan.h"
+#include "../base/parse_state.h"
 #include "section_table.h"
 
 ZEMBRA_NAMESPACE_BEGIN

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "decimal_conversion.h"
-#include "digit_words.h"
+#include "../base/digit_words.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

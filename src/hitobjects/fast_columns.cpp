@@ -1,6 +1,6 @@
 #include "fast_columns.h"
 
-#include "../driver/int_scan.h"
+#include "../base/int_scan.h"
 #include "fast_columns_avx2.h"
 
 ZEMBRA_NAMESPACE_BEGIN

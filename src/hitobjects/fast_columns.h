@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "../driver/engine_config.h"
-#include "../driver/parse_state.h"
+#include "../base/engine_config.h"
+#include "../base/parse_state.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

@@ -2,7 +2,7 @@
 
 #if ZEMBRA_FAST_PATHS
 
-#include "../driver/byte_blocks.h"
+#include "../base/byte_blocks_avx2.h"
 #include "fast_shape_table.h"
 
 ZEMBRA_NAMESPACE_BEGIN

@@ -3,7 +3,7 @@
 // commonest circle ending.
 #pragma once
 
-#include "../driver/engine_config.h"
+#include "../base/engine_config.h"
 
 #if ZEMBRA_FAST_PATHS
 
@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "../driver/byte_blocks.h"
-#include "../driver/parse_state.h"
+#include "../base/byte_blocks_avx2.h"
+#include "../base/parse_state.h"
 #include "fast_columns.h"
 #include "fast_shape_table.h"
 

@@ -26,7 +26,7 @@
 #include <array>
 #include <cstdint>
 
-#include "../driver/engine_config.h"
+#include "../base/engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

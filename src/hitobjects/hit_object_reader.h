@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "../driver/int_scan.h"
-#include "../driver/parse_state.h"
+#include "../base/int_scan.h"
+#include "../base/parse_state.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

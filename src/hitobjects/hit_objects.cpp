@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
-#include "../fields/digit_words.h"
+#include "../base/digit_words.h"
 #include "../fields/int_fields.h"
 #include "fast_columns.h"
 #include "fast_columns_avx2.h"

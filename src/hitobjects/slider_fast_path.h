@@ -16,7 +16,7 @@
 // result.
 #pragma once
 
-#include "../driver/engine_config.h"
+#include "../base/engine_config.h"
 
 #if ZEMBRA_FAST_PATHS
 
@@ -26,12 +26,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../driver/byte_blocks.h"
-#include "../driver/int_scan.h"
-#include "../driver/parse_state.h"
-#include "../fields/digit_words.h"
+#include "../base/byte_blocks_avx2.h"
+#include "../base/int_scan.h"
+#include "../base/parse_state.h"
+#include "../base/digit_words.h"
 #include "../fields/int_fields.h"
-#include "decimal_gather_avx2.h"
+#include "../base/decimal_gather_avx2.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

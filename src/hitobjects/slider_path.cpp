@@ -4,10 +4,10 @@
 // a buffer or a counting pre-pass.
 #include "slider_path.h"
 
-#include "../driver/int_scan.h"
-#include "../driver/line_scan.h"
+#include "../base/int_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
-#include "../fields/digit_words.h"
+#include "../base/digit_words.h"
 #include "../fields/int_fields.h"
 #include "hit_object_reader.h"
 #include "slider_fast_path.h"

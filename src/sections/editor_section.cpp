@@ -2,7 +2,7 @@
 // table, because it fills an array against the caller's capacity.
 #include <cmath>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "key_tables.h"
 #include "key_value_lines.h"

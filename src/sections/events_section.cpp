@@ -2,7 +2,7 @@
 // other line that is not blank or a comment is counted as skipped.
 #include <cmath>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "key_tables.h"

@@ -1,7 +1,7 @@
 // The [General] and [Metadata] readers and the [General] handlers that are
 // more than a plain text, integer or flag member (those are the templates of
 // section_handlers.h).
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "key_tables.h"
 #include "key_value_lines.h"

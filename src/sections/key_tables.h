@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../driver/fnv_table.h"
+#include "../base/fnv_table.h"
 #include "section_handlers.h"
 #include "zembra_engine.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/int_fields.h"
 #include "key_tables.h"
 #include "zembra_engine.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "../driver/parse_state.h"
+#include "../base/parse_state.h"
 #include "../fields/int_fields.h"
 #include "zembra_engine.h"
 

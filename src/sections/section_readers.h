@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../driver/parse_state.h"
+#include "../base/parse_state.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

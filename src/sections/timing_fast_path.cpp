@@ -6,10 +6,10 @@
 
 #include <array>
 
-#include "../driver/byte_blocks.h"
+#include "../base/byte_blocks_avx2.h"
 #include "../fields/decimal_fields.h"
-#include "../fields/digit_words.h"
-#include "../hitobjects/decimal_gather_avx2.h"
+#include "../base/digit_words.h"
+#include "../base/decimal_gather_avx2.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

@@ -3,7 +3,7 @@
 // fraction.
 #pragma once
 
-#include "../driver/engine_config.h"
+#include "../base/engine_config.h"
 
 #if ZEMBRA_FAST_PATHS
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "../driver/byte_blocks.h"
-#include "../driver/line_scan.h"
+#include "../base/byte_blocks_avx2.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "section_readers.h"

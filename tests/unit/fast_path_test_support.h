@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/parse_state.h"
+#include "base/parse_state.h"
 #include "support/guarded_buffer.h"
 
 namespace zembra_test {

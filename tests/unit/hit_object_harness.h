@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "driver/parse_state.h"
+#include "base/parse_state.h"
 #include "hitobjects/hit_object_reader.h"
 #include "support/beatmap_fixture.h"
 #include "support/guarded_buffer.h"

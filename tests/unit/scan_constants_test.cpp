@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "driver/parse_state.h"
+#include "base/parse_state.h"
 
 namespace zembra {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../driver/engine_config.h"
+#include "engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

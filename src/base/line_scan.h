@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_blocks.h"
+#include "byte_blocks_avx2.h"
 #include "engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN

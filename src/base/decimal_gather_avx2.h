@@ -5,7 +5,7 @@
 // slider length fast paths.
 #pragma once
 
-#include "../driver/engine_config.h"
+#include "engine_config.h"
 
 #if ZEMBRA_FAST_PATHS
 
@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "../fields/digit_words.h"
+#include "digit_words.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
