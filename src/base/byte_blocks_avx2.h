@@ -1,4 +1,5 @@
 // 32-byte block loads and byte-class masks shared by every vector search.
+// Compiled into the AVX2 core alone.
 //
 // A load never touches a byte at or past `end`: a full block is read directly
 // only when 32 bytes remain; a shorter final block is copied into a zeroed
@@ -11,19 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bit_masks.h"
 #include "engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
-
-// Mask with the low n bits set, for 0 <= n <= 32.
-ZEMBRA_INLINE uint32_t low_bits32(ptrdiff_t n) {
-    return n >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << n) - 1u;
-}
-
-// Mask with the low n bits set, for 0 <= n <= 64.
-ZEMBRA_INLINE uint64_t low_bits64(ptrdiff_t n) {
-    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1u;
-}
 
 // The bytes [p, end) as a 32-byte vector; bytes past `end` read as zero.
 // Requires p < end.
@@ -46,11 +38,6 @@ ZEMBRA_INLINE __m128i load_block16(const char* p, const char* end) {
     const ptrdiff_t n = end - p;
     for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
     return _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-}
-
-// The masks of two consecutive 32-byte blocks as one mask of 64 bytes.
-ZEMBRA_INLINE uint64_t join_masks(uint32_t low, uint32_t high) {
-    return uint64_t{low} | (uint64_t{high} << 32);
 }
 
 ZEMBRA_INLINE uint32_t byte_mask(__m256i v) {

@@ -2,12 +2,8 @@
 // digits and whose fraction has 0-13 digits (at most 18 in all): the
 // mantissa I * 10^nf + F from two 8-byte windows and, past eight fraction
 // digits, one more word. Shared by the timing-point beat length and the
-// slider length fast paths.
+// slider length fast paths. Compiled into the AVX2 core alone.
 #pragma once
-
-#include "engine_config.h"
-
-#if ZEMBRA_FAST_PATHS
 
 #include <immintrin.h>
 
@@ -15,6 +11,7 @@
 #include <cstdint>
 
 #include "digit_words.h"
+#include "engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -64,5 +61,3 @@ ZEMBRA_INLINE uint64_t decimal_mantissa(uint64_t integer_window, uint64_t fracti
 }
 
 ZEMBRA_NAMESPACE_END
-
-#endif  // ZEMBRA_FAST_PATHS

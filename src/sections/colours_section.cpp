@@ -71,7 +71,8 @@ void parse_colour_line(Beatmap* out, uint64_t* colour_count, StrView line) {
 }
 
 const char* read_colours_section(const char* begin, const char* end, Beatmap* out,
-                                 uint64_t* colour_count) {
+                                 ParseState* state) {
+    uint64_t* colour_count = &state->ColourCount;
     return read_key_value_section(begin, end, out, [colour_count](Beatmap* o, StrView line) {
         parse_colour_line(o, colour_count, line);
     });

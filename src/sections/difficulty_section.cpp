@@ -92,16 +92,16 @@ OptionalDouble read_approach_rate(StrView value) {
     return {clamp_to(v, 0.0, 10.0), true};
 }
 
-const char* read_difficulty_section(const char* begin, const char* end,
-                                    PendingApproachRate* pending, Beatmap* out) {
+const char* read_difficulty_section(const char* begin, const char* end, Beatmap* out,
+                                    ParseState* state) {
     return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
         const KeyValueLine kv = split_key_line({line, static_cast<uint64_t>(eol - line)});
         if (!kv.has_colon) return;
         if (equals_text(kv.key, "ApproachRate")) {
             const OptionalDouble ar = read_approach_rate(kv.value);
             if (ar.present) {
-                pending->Value = ar.value;
-                pending->Present = 1;
+                state->PendingApproachRate.Value = ar.value;
+                state->PendingApproachRate.Present = 1;
             } else {
                 ++out->RejectedLines;
             }

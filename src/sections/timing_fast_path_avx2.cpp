@@ -1,23 +1,18 @@
-#include "timing_fast_path.h"
-
-#if ZEMBRA_FAST_PATHS
-
+// Compiled into the AVX2 core alone.
 #include <immintrin.h>
 
 #include <array>
 
 #include "../base/byte_blocks_avx2.h"
-#include "../fields/decimal_fields.h"
-#include "../base/digit_words.h"
 #include "../base/decimal_gather_avx2.h"
+#include "../base/digit_words.h"
+#include "../fields/decimal_fields.h"
+#include "timing_fast_path.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
-constexpr ptrdiff_t kShortestLine = 15;  // "0,0,0,0,0,0,0,0"
-constexpr ptrdiff_t kLongestLine = 64;
-constexpr uint64_t kTwoPow53 = uint64_t{1} << 53;
 
 // Shuffle controls for columns 3 to 6 read together from the 16 bytes at
 // the start of column 3, when columns 3 and 4 have one digit, column 5 one
@@ -48,10 +43,9 @@ ZEMBRA_INLINE void comma_positions(uint64_t commas, uint32_t c[7]) {
 
 }  // namespace
 
-bool decode_timing_point_fast(const char* q, const char* line_end, const char* input_end,
-                              int32_t time_offset, TimingPoint* out) {
-    const ptrdiff_t length = line_end - q;
-    if (length < kShortestLine || length > kLongestLine) return false;
+bool decode_timing_window(const char* q, const char* line_end, const char* input_end,
+                          int32_t time_offset, TimingPoint* out) {
+    const ptrdiff_t length = line_end - q;  // 15..64, tested by the caller
 
     // The 64 bytes from q, zero past input_end, with 32 zero bytes behind
     // them so that every word read below stays inside this block.
@@ -146,5 +140,3 @@ bool decode_timing_point_fast(const char* q, const char* line_end, const char* i
 }
 
 ZEMBRA_NAMESPACE_END
-
-#endif  // ZEMBRA_FAST_PATHS
