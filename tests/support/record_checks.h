@@ -15,12 +15,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sentinels.h"
 #include "zembra_engine.h"
 
 namespace zembra_test {
-
-inline constexpr unsigned char kRecordSentinel = 0xA5;
-inline constexpr size_t kRecordCanaryElements = 4;
 
 // The first fault found, as text; empty when there is none.
 struct CheckResult {
@@ -133,7 +131,7 @@ inline StrView view_at(const void* base, size_t offset) {
 inline bool all_sentinel(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) {
-        if (b[i] != kRecordSentinel) return false;
+        if (b[i] != kSentinelByte) return false;
     }
     return true;
 }
@@ -194,8 +192,8 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
         if (a.items == nullptr) continue;
         const size_t es = kArrays[i].element_size;
         const auto* canary = static_cast<const unsigned char*>(a.items) + a.capacity * es;
-        for (size_t b = 0; b < kRecordCanaryElements * es; ++b) {
-            if (canary[b] != kRecordSentinel) {
+        for (size_t b = 0; b < kCanaryElements * es; ++b) {
+            if (canary[b] != kSentinelByte) {
                 return CheckResult::fail("%s: canary byte %zu after capacity %llu was overwritten",
                                          kArrays[i].name, b,
                                          static_cast<unsigned long long>(a.capacity));
