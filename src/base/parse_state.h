@@ -22,6 +22,15 @@ struct PendingApproachRate {
     uint8_t Present;
 };
 
+struct ParseState;
+
+// The type of every section reader, so that the driver's dispatch is a table
+// of the readers themselves. A reader starts at the first byte after its
+// section header line and returns the first byte of the next section header
+// line, or end.
+using SectionReader = const char*(const char* begin, const char* end, Beatmap* out,
+                                  ParseState* state);
+
 struct ParseState {
     SectionMask Requested;
     SectionMask Remaining;

@@ -16,17 +16,13 @@ namespace {
 constexpr SectionMask kKnownSectionBits = 0x1FEu;  // bits 1..8
 constexpr double kDefaultVelocityPresets[3] = {0.75, 1.0, 1.5};
 
-// Every section reader has this signature, so the dispatch is a table.
-using SectionReader = const char* (*)(const char* begin, const char* end, Beatmap* out,
-                                      ParseState* state);
-
 // A requested section the engine does not know is passed over.
 const char* read_unknown_section(const char* begin, const char* end, Beatmap*, ParseState*) {
     return skip_section(begin, end);
 }
 
 // Indexed by SectionId.
-constexpr std::array<SectionReader, 10> kSectionReaders = {
+constexpr std::array<SectionReader*, 10> kSectionReaders = {
     nullptr,
     read_general_section,
     read_editor_section,

@@ -23,7 +23,7 @@ inline constexpr int32_t kTypeHold = 128;
 // GeneralObjectLines; a line of the fast shape whose time is out of range
 // counts in neither. Every line that stores no object counts in
 // RejectedLines.
-const char* read_hit_objects(const char* begin, const char* end, Beatmap* out, ParseState* state);
+SectionReader read_hit_objects;
 
 // The five common columns as the general readers read them.
 struct CommonColumns {

@@ -94,20 +94,14 @@ OptionalDouble read_approach_rate(StrView value) {
 
 const char* read_difficulty_section(const char* begin, const char* end, Beatmap* out,
                                     ParseState* state) {
-    return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
-        const KeyValueLine kv = split_key_line({line, static_cast<uint64_t>(eol - line)});
-        if (!kv.has_colon) return;
-        if (equals_text(kv.key, "ApproachRate")) {
-            const OptionalDouble ar = read_approach_rate(kv.value);
-            if (ar.present) {
-                state->PendingApproachRate.Value = ar.value;
-                state->PendingApproachRate.Present = 1;
-            } else {
-                ++out->RejectedLines;
-            }
-            return;
+    return read_keys_and_own_key(begin, end, out, kDifficultyKeys, "ApproachRate", [&](StrView v) {
+        const OptionalDouble ar = read_approach_rate(v);
+        if (ar.present) {
+            state->PendingApproachRate.Value = ar.value;
+            state->PendingApproachRate.Present = 1;
+        } else {
+            ++out->RejectedLines;
         }
-        apply_key_value(out, kDifficultyKeys, kv.key, kv.value);
     });
 }
 

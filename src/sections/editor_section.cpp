@@ -83,15 +83,9 @@ bool parse_velocity_presets(Beatmap* out, uint64_t* preset_count, StrView value)
 
 const char* read_editor_section(const char* begin, const char* end, Beatmap* out,
                                 ParseState* state) {
-    return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
-        const KeyValueLine kv = split_key_line({line, static_cast<uint64_t>(eol - line)});
-        if (!kv.has_colon) return;
-        if (equals_text(kv.key, "VelocityPresets")) {
-            state->PresetsSeen = 1;
-            if (!parse_velocity_presets(out, &state->PresetCount, kv.value)) ++out->RejectedLines;
-            return;
-        }
-        apply_key_value(out, kEditorKeys, kv.key, kv.value);
+    return read_keys_and_own_key(begin, end, out, kEditorKeys, "VelocityPresets", [&](StrView v) {
+        state->PresetsSeen = 1;
+        if (!parse_velocity_presets(out, &state->PresetCount, v)) ++out->RejectedLines;
     });
 }
 

@@ -1,5 +1,4 @@
-// The section readers the driver dispatches to, all of one signature (the
-// driver's SectionReader). Each starts at the first byte after its section
+// The section readers the driver dispatches to, all of one type. Each starts at the first byte after its section
 // header line and returns the first byte of the next section header line,
 // or end; the running counts and flags of the parse are in *state.
 #pragma once
@@ -11,19 +10,12 @@
 
 ZEMBRA_NAMESPACE_BEGIN
 
-const char* read_general_section(const char* begin, const char* end, Beatmap* out,
-                                 ParseState* state);
-const char* read_metadata_section(const char* begin, const char* end, Beatmap* out,
-                                  ParseState* state);
-const char* read_colours_section(const char* begin, const char* end, Beatmap* out,
-                                 ParseState* state);
-const char* read_editor_section(const char* begin, const char* end, Beatmap* out,
-                                ParseState* state);
-const char* read_difficulty_section(const char* begin, const char* end, Beatmap* out,
-                                    ParseState* state);
-const char* read_events_section(const char* begin, const char* end, Beatmap* out,
-                                ParseState* state);
-const char* read_timing_points(const char* begin, const char* end, Beatmap* out,
-                               ParseState* state);
+SectionReader read_general_section;
+SectionReader read_metadata_section;
+SectionReader read_colours_section;
+SectionReader read_editor_section;
+SectionReader read_difficulty_section;
+SectionReader read_events_section;
+SectionReader read_timing_points;
 
 ZEMBRA_NAMESPACE_END

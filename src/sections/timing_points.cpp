@@ -143,6 +143,12 @@ bool parse_timing_point_line(const char* line_begin, const char* line_end, uint6
 
 namespace {
 
+// The comma mask parse_timing_point_line takes: the line's own for a short
+// line, unused (0) for a longer one.
+ZEMBRA_INLINE uint64_t comma_mask_if_short(const char* q, const char* eol, const char* end) {
+    return eol - q <= kCommaMaskLineLimit ? comma_mask64(q, eol, end) : uint64_t{0};
+}
+
 // A full array drops the point and says so in the counter.
 ZEMBRA_INLINE void store_timing_point(Beatmap* out, uint64_t* counter, uint64_t capacity,
                                       const TimingPoint& tp, uint32_t* rejected) {
@@ -163,37 +169,18 @@ const char* read_timing_points(const char* begin, const char* end, Beatmap* out,
     // During the parse the count field still holds the caller's capacity.
     const uint64_t capacity = out->TimingPoints.count;
     uint32_t rejected = 0;
-    const char* q = begin;
-    while (q < end) {
-        if (is_line_end_byte(*q)) {
-            ++q;
-            continue;
+    const char* stop = walk_section_lines(begin, end, [&](const char* q, const char* eol) {
+        // The common all-numeric shape decodes without the column readers.
+        TimingPoint tp;
+        if (decode_timing_point_fast(q, eol, end, time_offset, &tp) ||
+            parse_timing_point_line(q, eol, comma_mask_if_short(q, eol, end), time_offset, &tp)) {
+            store_timing_point(out, counter, capacity, tp, &rejected);
+        } else {
+            ++rejected;
         }
-        const char* eol = find_line_end(q, end);
-        const char* next = next_line(eol, end);
-        // The common all-numeric shape decodes without the column readers;
-        // any other line, and a header or comment, is not of that shape.
-        TimingPoint fast;
-        if (decode_timing_point_fast(q, eol, end, time_offset, &fast)) {
-            store_timing_point(out, counter, capacity, fast, &rejected);
-            q = next;
-            continue;
-        }
-        if (is_section_header(q, eol)) break;
-        if (!is_blank_or_comment(q, eol)) {
-            const uint64_t mask =
-                eol - q <= kCommaMaskLineLimit ? comma_mask64(q, eol, end) : uint64_t{0};
-            TimingPoint tp;
-            if (parse_timing_point_line(q, eol, mask, time_offset, &tp)) {
-                store_timing_point(out, counter, capacity, tp, &rejected);
-            } else {
-                ++rejected;
-            }
-        }
-        q = next;
-    }
+    });
     out->RejectedLines += rejected;
-    return q;
+    return stop;
 }
 
 ZEMBRA_NAMESPACE_END
