@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "byte_blocks_avx2.h"
 #include "digit_words.h"
 #include "engine_config.h"
 
@@ -47,7 +48,7 @@ ZEMBRA_INLINE uint64_t decimal_mantissa(uint64_t integer_window, uint64_t fracti
         static_cast<long long>(DecimalGatherTable[ni]));
     __m128i v = _mm_set_epi64x(static_cast<long long>(fraction_window),
                                static_cast<long long>(integer_window));
-    v = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    v = _mm_sub_epi8(v, splat16<'0'>());
     v = _mm_shuffle_epi8(v, control);
     v = _mm_maddubs_epi16(v, _mm_set1_epi16(0x010A));         // bytes (10, 1)
     v = _mm_madd_epi16(v, _mm_set1_epi32(0x00010064));        // words (100, 1)

@@ -61,7 +61,7 @@ ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, const char* q, ptrdiff_t len
     using namespace fast_columns_detail;
     if (length < kShortestFastLine) return false;
     const uint32_t in_line = low_bits32(length);
-    const uint32_t commas = eq_mask(bytes, ',') & in_line;
+    const uint32_t commas = eq_mask<','>(bytes) & in_line;
     const uint32_t non_digits = non_digit_mask(bytes) | ~in_line;
     // Every shape, the commonest ones too, goes through the one test below:
     // a separate test for the commonest shapes was a branch the mixed widths
@@ -117,7 +117,7 @@ ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, const char* q, ptrdiff_t len
                          0, 0, 10, 1, 0, 0, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
     const __m256i word_weights =
         _mm256_setr_epi16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 100, 1, 100, 1);
-    __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+    __m256i digits = _mm256_sub_epi8(bytes, splat32<'0'>());
     digits = _mm256_permutevar8x32_epi32(digits, lanes_control);
     digits = _mm256_shuffle_epi8(digits, shuffle_control);
     const __m256i lanes =

@@ -70,7 +70,8 @@ ZEMBRA_INLINE void finish_object(HitObject* o, ObjectKind kind, int32_t time_off
         case ObjectKind::Circle:
         case ObjectKind::Slider:
             o->NewCombo = (first_object || new_combo_bit || previous_spinner) ? 1 : 0;
-            o->ComboSkip = new_combo_bit ? static_cast<uint8_t>((o->Type >> 4) & 7) : 0;
+            // A mask, not a branch: the bit is set on a random share of lines.
+            o->ComboSkip = static_cast<uint8_t>((o->Type >> 4) & 7 & -int32_t{new_combo_bit});
             o->EndTime = kind == ObjectKind::Circle ? o->Time : 0.0;
             break;
         case ObjectKind::Spinner:
@@ -174,7 +175,7 @@ ZEMBRA_INLINE bool read_hit_sample(const char* begin, const char* line_end, cons
 
 // A spinner's sixth column: the end time, then the line end or ',' and the
 // hit sample.
-ZEMBRA_INLINE bool read_spinner_params(HitObject* object, const char* c, const char* line_end,
+ZEMBRA_NOINLINE bool read_spinner_params(HitObject* object, const char* c, const char* line_end,
                          const char* input_end) {
     if (c >= line_end || *c != ',') return false;
     double end_time = 0.0;
@@ -194,7 +195,7 @@ ZEMBRA_INLINE bool read_spinner_params(HitObject* object, const char* c, const c
 
 // A hold note's sixth column: end time, then optionally ':' and the hit
 // sample. Without an end time the start time is the answer.
-ZEMBRA_INLINE bool read_hold_params(double start_time, const char* cursor, const char* line_end,
+ZEMBRA_NOINLINE bool read_hold_params(double start_time, const char* cursor, const char* line_end,
                       const char* input_end, double* end_time, StrView* hit_sample) {
     const char* c = cursor;
     if (c == line_end || (line_end - c == 1 && *c == ',')) {
@@ -230,9 +231,10 @@ ZEMBRA_INLINE bool read_hold_params(double start_time, const char* cursor, const
 // SliderIndex; answers false when the line is to be rejected (a slider then
 // leaves every count as it was).
 ZEMBRA_INLINE bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
-                        const char* cursor, const char* line_end, const char* input_end) {
+                                      ObjectKind kind, const char* cursor, const char* line_end,
+                                      const char* input_end) {
     const char* c = cursor;
-    switch (kind_of(object->Type)) {
+    switch (kind) {
         case ObjectKind::Circle:
             if (c == line_end) return true;  // HitSample stays the null view
             if (*c != ',') return false;
@@ -258,69 +260,32 @@ ZEMBRA_INLINE bool read_object_params(Beatmap* out, ElementCounts* counts, HitOb
     return false;
 }
 
-// What became of one line.
-enum class LineOutcome : uint8_t {
-    Stored,     // *object is ready to be finished and stored
-    Rejected,   // counts in RejectedLines
-    Skipped,    // blank, comment or a lone line-end byte: counts nowhere
-    EndOfSection,
-};
-
 // The common columns of a line that has the fast shape: by the fast
 // decoder, or, when it declines, by the general readers, which then must
-// stop at the same terminator (they always do). Counts the line in
-// *fast_lines unless its time is out of range.
-ZEMBRA_INLINE LineOutcome read_fast_shape_columns(const ObjectLine& line, const FastColumns& fast,
-                                                  int32_t version, uint32_t* fast_lines,
-                                                  HitObject* object) {
-    // A time above the range is rejected as the general reader would reject
-    // it, and counts on neither route.
-    if (fast.time > static_cast<uint64_t>(kObjectTimeBound)) return LineOutcome::Rejected;
-    if (!take_fast_columns(fast, object)) {
-        CommonColumns columns;
-        const char* after = read_common_columns(line.begin, line.end, version, &columns);
-        if (after == nullptr || after != fast.terminator) return LineOutcome::Rejected;
-        *object = make_object(columns);
-    }
-    ++*fast_lines;
-    return LineOutcome::Stored;
+// stop at the same terminator (they always do). False rejects the line: a
+// time above the range, rejected as the general reader would reject it.
+ZEMBRA_INLINE bool read_fast_shape_columns(const ObjectLine& line, const FastColumns& fast,
+                                           int32_t version, HitObject* object) {
+    if (fast.time > static_cast<uint64_t>(kObjectTimeBound)) return false;
+    if (ZEMBRA_LIKELY(take_fast_columns(fast, object))) return true;
+    CommonColumns columns;
+    const char* after = read_common_columns(line.begin, line.end, version, &columns);
+    if (after == nullptr || after != fast.terminator) return false;
+    *object = make_object(columns);
+    return true;
 }
 
-// Which line it is when it does not have the fast shape, and its common
-// columns by the general readers when it holds an object.
-ZEMBRA_INLINE LineOutcome read_general_columns(Beatmap* out, const ObjectLine& line,
-                                               HitObject* object, const char** after) {
-    if (is_line_end_byte(*line.begin)) return LineOutcome::Skipped;
-    if (is_section_header(line.begin, line.end)) return LineOutcome::EndOfSection;
-    if (is_blank_or_comment(line.begin, line.end)) return LineOutcome::Skipped;
+// The common columns of any other object line by the general readers,
+// counted in GeneralObjectLines. Returns the position after column 5, or
+// nullptr to reject the line. Out of line: few lines come here.
+ZEMBRA_NOINLINE const char* read_general_columns(Beatmap* out, const ObjectLine& line,
+                                                 HitObject* object) {
     CommonColumns columns;
-    *after = read_common_columns(line.begin, line.end, out->FormatVersion, &columns);
-    if (*after == nullptr) return LineOutcome::Rejected;
+    const char* after = read_common_columns(line.begin, line.end, out->FormatVersion, &columns);
+    if (after == nullptr) return nullptr;
     ++out->GeneralObjectLines;
     *object = make_object(columns);
-    return LineOutcome::Stored;
-}
-
-// One line of the section, up to the object before finishing.
-ZEMBRA_INLINE LineOutcome read_object_line(Beatmap* out, ElementCounts* counts,
-                                           const ObjectLine& line, const char* input_end,
-                                           uint32_t* fast_lines, HitObject* object) {
-    FastColumns fast;
-    const char* after = nullptr;
-    LineOutcome outcome;
-    if (decode_fast_columns(line, &fast)) {
-        after = fast.terminator;
-        outcome = read_fast_shape_columns(line, fast, out->FormatVersion, fast_lines, object);
-    } else {
-        outcome = read_general_columns(out, line, object, &after);
-    }
-    if (outcome != LineOutcome::Stored) return outcome;
-    // A full array rejects the line before a slider can write anything.
-    if (!object_fits(out, counts) ||
-        !read_object_params(out, counts, object, after, line.end, input_end)) {
-        return LineOutcome::Rejected;
-    }
-    return LineOutcome::Stored;
+    return after;
 }
 
 }  // namespace
@@ -337,22 +302,46 @@ const char* read_hit_objects(const char* begin, const char* end, Beatmap* out, P
     while (q < end) {
         const ObjectLine line = scan_object_line(q, end);
         HitObject object;
-        const LineOutcome outcome = read_object_line(out, counts, line, end, &fast_lines, &object);
-        if (outcome == LineOutcome::Stored) {
-            const ObjectKind kind = kind_of(object.Type);
-            finish_object(&object, kind, state->TimeOffset, counts->HitObjects == 0,
-                          previous_spinner);
-            out->HitObjects.items[counts->HitObjects] = object;
-            ++counts->HitObjects;
-            previous_spinner = kind == ObjectKind::Spinner;
-        } else if (outcome == LineOutcome::Rejected) {
+        const char* after;  // right after column 5
+        FastColumns fast;
+        if (decode_fast_columns(line, &fast)) {
+            // A fast-shape line out of range counts on neither route.
+            if (!read_fast_shape_columns(line, fast, out->FormatVersion, &object)) {
+                ++rejected;
+                q = line.next;
+                continue;
+            }
+            ++fast_lines;
+            after = fast.terminator;
+        } else {
+            if (is_line_end_byte(*q)) {
+                ++q;
+                continue;
+            }
+            if (is_section_header(q, line.end)) break;
+            if (is_blank_or_comment(q, line.end)) {
+                q = line.next;
+                continue;
+            }
+            after = read_general_columns(out, line, &object);
+            if (after == nullptr) {
+                ++rejected;
+                q = line.next;
+                continue;
+            }
+        }
+        const ObjectKind kind = kind_of(object.Type);
+        // A full array rejects the line before a slider can write anything.
+        if (!object_fits(out, counts) ||
+            !read_object_params(out, counts, &object, kind, after, line.end, end)) {
             ++rejected;
-        } else if (outcome == LineOutcome::EndOfSection) {
-            break;
-        } else if (line.end == q) {
-            ++q;  // a line-end byte of its own: the next line starts after it
+            q = line.next;
             continue;
         }
+        finish_object(&object, kind, state->TimeOffset, counts->HitObjects == 0, previous_spinner);
+        out->HitObjects.items[counts->HitObjects] = object;
+        ++counts->HitObjects;
+        previous_spinner = kind == ObjectKind::Spinner;
         q = line.next;
     }
     out->FastObjectLines += fast_lines;

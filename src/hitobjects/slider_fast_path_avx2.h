@@ -46,7 +46,7 @@ namespace slider_fast_detail {
 // Decodes "|X:Y" from a 16-byte window whose byte 0 is the separator before
 // the point, X and Y having nx and ny digits (1 to 4).
 ZEMBRA_INLINE void decode_point_window(__m128i window, unsigned nx, unsigned ny, PathPoint* out) {
-    __m128i v = _mm_sub_epi8(window, _mm_set1_epi8('0'));
+    __m128i v = _mm_sub_epi8(window, splat16<'0'>());
     v = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
                                 PointGatherTable[(nx - 1) * 4 + (ny - 1)].data())));
     v = _mm_maddubs_epi16(v, _mm_set1_epi16(0x010A));   // bytes (10, 1)
@@ -88,10 +88,10 @@ ZEMBRA_INLINE unsigned decode_path_points(const char* pipe, const char* line_end
     const uint32_t in_line = low_bits32(line_end - pipe);
     // Past the line end every byte is a non-digit and no separator.
     const uint32_t m = non_digit_mask(v) | ~in_line;
-    const uint32_t colons = eq_mask(v, ':') & in_line;
-    const uint32_t pipes = eq_mask(v, '|') & in_line;
+    const uint32_t colons = eq_mask<':'>(v) & in_line;
+    const uint32_t pipes = eq_mask<'|'>(v) & in_line;
     const uint32_t ends =
-        (eq_mask(v, ',') & in_line) | pipes;
+        (eq_mask<','>(v) & in_line) | pipes;
     const __m128i low = _mm256_castsi256_si128(v);
     const __m128i high = _mm256_extracti128_si256(v, 1);
 
@@ -180,13 +180,13 @@ ZEMBRA_INLINE uint64_t decode_point_list(const char* list, const char* line_end,
     const __m256i low = load_block(list, input_end);
     const __m256i high = input_end - list > 32 ? load_block(list + 32, input_end)
                                                : _mm256_setzero_si256();
-    const auto mask64 = [&](char c) { return join_masks(eq_mask(low, c), eq_mask(high, c)); };
+
     // Past the line end every byte is a non-digit and no separator.
     const uint64_t in_line = low_bits64(line_end - list);
     const uint64_t non_digits = join_masks(non_digit_mask(low), non_digit_mask(high)) | ~in_line;
-    const uint64_t colons = mask64(':') & in_line;
-    const uint64_t pipes = mask64('|') & in_line;
-    const uint64_t commas = mask64(',') & in_line;
+    const uint64_t colons = join_masks(eq_mask<':'>(low), eq_mask<':'>(high)) & in_line;
+    const uint64_t pipes = join_masks(eq_mask<'|'>(low), eq_mask<'|'>(high)) & in_line;
+    const uint64_t commas = join_masks(eq_mask<','>(low), eq_mask<','>(high)) & in_line;
     // The list ends at its first ','; the '|' before it separate the points.
     const uint64_t list_end = _tzcnt_u64(commas);  // 64: not inside the window
     uint64_t separators = (pipes & low_bits64(static_cast<ptrdiff_t>(list_end))) |
@@ -235,9 +235,9 @@ ZEMBRA_INLINE const char* decode_path_point16(const char* pipe, const char* line
     const __m128i v = load_block16(pipe, input_end);
     const uint32_t in_line = low_bits32(line_end - pipe) & 0xFFFFu;
     const uint32_t m = non_digit_mask16(v) | ~in_line;
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i colon = _mm_set1_epi8(':');
-    const __m128i bar = _mm_set1_epi8('|');
+    const __m128i comma = splat16<','>();
+    const __m128i colon = splat16<':'>();
+    const __m128i bar = splat16<'|'>();
     const uint32_t colons = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, colon))) & in_line;
     const uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(
                               _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, bar)))) &
@@ -283,13 +283,13 @@ ZEMBRA_INLINE const char* decode_slider_length(const char* comma, const char* li
 
     const uint32_t ni = _tzcnt_u32(m);
     if (ni < 1 || ni > 8) return nullptr;
-    uint32_t nf = 0;
-    uint32_t after = ni;
-    if (static_cast<ptrdiff_t>(ni) < available && window[ni] == '.') {
-        nf = _tzcnt_u32(m >> (ni + 1));
-        if (nf > 13 || ni + nf > 18) return nullptr;
-        after = ni + 1 + nf;
-    }
+    // Whether a fraction follows is a coin toss on real files, so it is
+    // taken without a branch (window[ni] is inside the window: ni <= 8).
+    const uint32_t point = 0u - static_cast<uint32_t>((static_cast<ptrdiff_t>(ni) < available) &
+                                                     (window[ni] == '.'));  // all ones or 0
+    const uint32_t nf = _tzcnt_u32(m >> (ni + 1)) & point;
+    if ((nf > 13) | (ni + nf > 18)) return nullptr;
+    const uint32_t after = ni + ((1 + nf) & point);
     // An exponent belongs to the number: the general reader takes over.
     if (static_cast<ptrdiff_t>(after) < available &&
         (window[after] == 'e' || window[after] == 'E')) {
@@ -314,7 +314,7 @@ ZEMBRA_INLINE bool split_short_text_fields(const char* p, const char* e, const c
                                            TextFields* fields) {
     if (e - p > 32) return false;
     const char* const base = p;
-    uint32_t commas = eq_mask(load_block(base, input_end), ',') & low_bits32(e - base);
+    uint32_t commas = eq_mask<','>(load_block(base, input_end)) & low_bits32(e - base);
     // The field after the ',' at p, up to the next comma of the mask (the
     // bit of p is the lowest still set) or e.
     const auto take_field = [&] {

@@ -55,7 +55,9 @@ struct PathRun {
 ZEMBRA_INLINE bool read_degree(char letter, const char** p, const char* e, PathRun* run) {
     run->has_degree = false;
     run->degree = 0;
-    if (letter != 'B' || *p >= e || !is_digit(**p)) return true;
+    // The letter is tested last: which letter a slider has is unpredictable,
+    // while a digit after it almost never comes.
+    if (*p >= e || !is_digit(**p) || letter != 'B') return true;
     int64_t v = 0;
     const char* after = read_int_field(*p, e, &v);
     if (after == *p || v < 1) return false;
@@ -170,7 +172,7 @@ ZEMBRA_INLINE bool read_point_list(Beatmap* out, ElementCounts* counts, const ch
         if (point_capacity - counts->PathPoints >= 2) {
             const unsigned n = decode_path_points(
                 p, e, input_end, out->PathPoints.items + counts->PathPoints, &p);
-            if (n != 0) {
+            if (ZEMBRA_LIKELY(n != 0)) {
                 counts->PathPoints += n;
                 continue;
             }
@@ -189,7 +191,7 @@ ZEMBRA_INLINE const char* read_slides_and_length(const char* p, const char* e,
                                                  const char* input_end, int64_t* slides,
                                                  double* length) {
     const char* after = decode_slide_count(p, e, input_end, slides);
-    if (after == nullptr) {
+    if (ZEMBRA_UNLIKELY(after == nullptr)) {
         after = read_int_field(p + 1, e, slides);
         if (after == p + 1) return nullptr;
     }
@@ -198,7 +200,7 @@ ZEMBRA_INLINE const char* read_slides_and_length(const char* p, const char* e,
     if (p >= e) return p;
     if (*p != ',') return nullptr;
     after = decode_slider_length(p, e, input_end, length);
-    if (after == nullptr) {
+    if (ZEMBRA_UNLIKELY(after == nullptr)) {
         after = read_double_field(p + 1, e, length, kLengthBound);
         if (after == p + 1) return nullptr;
     }
@@ -219,7 +221,7 @@ ZEMBRA_INLINE StrView find_field(const char** p, const char* e) {
 ZEMBRA_INLINE TextFields split_text_fields(const char* p, const char* e, const char* input_end) {
     TextFields fields{{nullptr, nullptr, nullptr}, {0, 0, 0}};
     if (p >= e) return fields;
-    if (split_short_text_fields(p, e, input_end, &fields)) return fields;
+    if (ZEMBRA_LIKELY(split_short_text_fields(p, e, input_end, &fields))) return fields;
     fields.set(kEdgeSounds, find_field(&p, e));
     if (p >= e) return fields;
     fields.set(kEdgeSets, find_field(&p, e));
@@ -292,6 +294,9 @@ bool check_edge_sets_rest(StrView view, int32_t slides) {
         is_digit(p[4]) && p[5] == ':' && is_digit(p[6])) {
         return true;
     }
+    // Any number of "d:d" entries: every entry passes, so it does not matter
+    // how many of them the slide count would have examined.
+    if (view.size % 4 == 3 && view.size >= 7 && is_digit_pair_list(p, view.size)) return true;
     // Entries beyond one per slide end plus one are never examined. Each is
     // a long-form colon list.
     const int64_t examined = int64_t{slides < 1 ? 1 : slides} + 1;

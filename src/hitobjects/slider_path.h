@@ -36,14 +36,10 @@ bool check_edge_sets_rest(StrView view, int32_t slides);
 // Entries separated by '|', each empty or ':'-separated integers (at least
 // two; after the fourth followed by ':' the rest is not examined). Only the
 // first max(slides, 1) + 1 entries are examined. The empty view, and in the
-// AVX2 build any number of "d:d" entries, pass inline, without a call.
+// AVX2 build the commonest text "d:d|d:d", pass inline, without a call.
 ZEMBRA_INLINE bool check_edge_sets(StrView view, int32_t slides) {
     if (view.size == 0) return true;
-    // Every entry of such a list passes, so it does not matter how many of
-    // them the slide count would have examined.
-    if (view.size % 4 == 3 && view.size >= 7 && is_digit_pair_list(view.data, view.size)) {
-        return true;
-    }
+    if (view.size == 7 && is_digit_pair_list(view.data, 7)) return true;
     return check_edge_sets_rest(view, slides);
 }
 

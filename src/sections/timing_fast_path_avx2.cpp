@@ -57,7 +57,7 @@ bool decode_timing_window(const char* q, const char* line_end, const char* input
     _mm256_store_si256(reinterpret_cast<__m256i*>(window + 64), _mm256_setzero_si256());
 
     const uint64_t in_line = low_bits64(length);
-    const uint64_t commas = join_masks(eq_mask(low, ','), eq_mask(high, ',')) & in_line;
+    const uint64_t commas = join_masks(eq_mask<','>(low), eq_mask<','>(high)) & in_line;
     const uint64_t non_digits = join_masks(non_digit_mask(low), non_digit_mask(high)) & in_line;
     if (_mm_popcnt_u64(commas) != 7) return false;
 
@@ -97,7 +97,7 @@ bool decode_timing_window(const char* q, const char* line_end, const char* input
     uint32_t value[9];
     if (width[3] == 1 && width[4] == 1 && width[5] <= 2 && width[6] <= 3) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + start[3]));
-        v = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        v = _mm_sub_epi8(v, splat16<'0'>());
         v = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
                                     kJointColumnsShuffle[(width[5] - 1) * 3 + (width[6] - 1)].data())));
         v = _mm_maddubs_epi16(v, _mm_set1_epi16(0x010A));   // bytes (10, 1)
