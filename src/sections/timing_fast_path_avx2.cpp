@@ -43,6 +43,10 @@ ZEMBRA_INLINE void comma_positions(uint64_t commas, uint32_t c[7]) {
 
 }  // namespace
 
+// One straight-line kernel on purpose: the masks, comma positions and the
+// window stay in registers from the shape test to the stores, and the
+// columns' widths feed the gathers directly; split into steps, they would
+// cross calls or be recomputed.
 bool decode_timing_window(const char* q, const char* line_end, const char* input_end,
                           int32_t time_offset, TimingPoint* out) {
     const ptrdiff_t length = line_end - q;  // 15..64, tested by the caller
