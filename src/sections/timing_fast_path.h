@@ -17,6 +17,18 @@ ZEMBRA_NAMESPACE_BEGIN
 inline constexpr ptrdiff_t kFastTimingLineMin = 15;
 inline constexpr ptrdiff_t kFastTimingLineMax = 64;
 
+#if ZEMBRA_FAST_PATHS
+// The decoder proper (timing_fast_path_avx2.cpp), for a line of
+// kFastTimingLineMin to kFastTimingLineMax bytes.
+bool decode_timing_window(const char* q, const char* line_end, const char* input_end,
+                          int32_t time_offset, TimingPoint* out);
+#else
+ZEMBRA_INLINE bool decode_timing_window(const char*, const char*, const char*, int32_t,
+                                        TimingPoint*) {
+    return false;
+}
+#endif
+
 // Decodes the timing-point line [q, line_end) when it has the common shape,
 // judged on its first 64 bytes (two 32-byte loads bounded by input_end):
 //   - 15 <= line length <= 64 and exactly 7 commas (8 columns);
@@ -38,24 +50,8 @@ inline constexpr ptrdiff_t kFastTimingLineMax = 64;
 // the fast path returns false as well.
 //
 // Bytes at or past line_end never influence the result.
-ZEMBRA_INLINE bool decode_timing_point_fast(const char* q, const char* line_end,
-                                            const char* input_end, int32_t time_offset,
-                                            TimingPoint* out);
-
-#if ZEMBRA_FAST_PATHS
-// The decoder proper, for a line of kFastTimingLineMin to kFastTimingLineMax
-// bytes.
-bool decode_timing_window(const char* q, const char* line_end, const char* input_end,
-                          int32_t time_offset, TimingPoint* out);
-#else
-ZEMBRA_INLINE bool decode_timing_window(const char*, const char*, const char*, int32_t,
-                                        TimingPoint*) {
-    return false;
-}
-#endif
-
-// The length test stays inline, so that a line the decoder cannot take
-// costs no call.
+// In the scalar build it always declines. The length test stays inline,
+// so that a line the decoder cannot take costs no call.
 ZEMBRA_INLINE bool decode_timing_point_fast(const char* q, const char* line_end,
                                             const char* input_end, int32_t time_offset,
                                             TimingPoint* out) {
