@@ -59,12 +59,14 @@ inline constexpr SplatBytes<B> kSplat = [] {
 
 template <char C>
 ZEMBRA_INLINE __m256i splat32() {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kSplat<static_cast<uint8_t>(C)>.bytes));
+    const uint8_t* bytes = kSplat<static_cast<uint8_t>(C)>.bytes;
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
 template <char C>
 ZEMBRA_INLINE __m128i splat16() {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(kSplat<static_cast<uint8_t>(C)>.bytes));
+    const uint8_t* bytes = kSplat<static_cast<uint8_t>(C)>.bytes;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
 ZEMBRA_INLINE uint32_t byte_mask(__m256i v) {

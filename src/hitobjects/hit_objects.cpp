@@ -161,7 +161,7 @@ namespace {
 // The hit-sample column from begin to the next ',' or line_end, checked with
 // the long form of check_colon_list.
 ZEMBRA_INLINE bool read_hit_sample(const char* begin, const char* line_end, const char* input_end,
-                     StrView* hit_sample) {
+                                   StrView* hit_sample) {
     if (check_sample_ending(begin, line_end)) {
         *hit_sample = StrView{begin, 8};
         return true;
@@ -176,7 +176,7 @@ ZEMBRA_INLINE bool read_hit_sample(const char* begin, const char* line_end, cons
 // A spinner's sixth column: the end time, then the line end or ',' and the
 // hit sample.
 ZEMBRA_NOINLINE bool read_spinner_params(HitObject* object, const char* c, const char* line_end,
-                         const char* input_end) {
+                                         const char* input_end) {
     if (c >= line_end || *c != ',') return false;
     double end_time = 0.0;
     const char* after = read_end_time(c + 1, line_end, input_end, &end_time);
@@ -196,7 +196,8 @@ ZEMBRA_NOINLINE bool read_spinner_params(HitObject* object, const char* c, const
 // A hold note's sixth column: end time, then optionally ':' and the hit
 // sample. Without an end time the start time is the answer.
 ZEMBRA_NOINLINE bool read_hold_params(double start_time, const char* cursor, const char* line_end,
-                      const char* input_end, double* end_time, StrView* hit_sample) {
+                                      const char* input_end, double* end_time,
+                                      StrView* hit_sample) {
     const char* c = cursor;
     if (c == line_end || (line_end - c == 1 && *c == ',')) {
         *end_time = start_time;

@@ -152,8 +152,9 @@ ZEMBRA_NOINLINE const char* read_general_point(Beatmap* out, ElementCounts* coun
 // PathSegments; *run is the run still open at the end. On true *cursor is
 // the ',' that ends the list. Any false leaves the counts for the caller to
 // restore.
-ZEMBRA_INLINE bool read_point_list(Beatmap* out, ElementCounts* counts, const char** cursor, const char* e,
-                     const char* input_end, PathRun* run, uint64_t entry_points) {
+ZEMBRA_INLINE bool read_point_list(Beatmap* out, ElementCounts* counts, const char** cursor,
+                                   const char* e, const char* input_end, PathRun* run,
+                                   uint64_t entry_points) {
     const char* p = *cursor;
     const uint64_t point_capacity = usable_capacity(out->PathPoints.count, kPathIndexLimit);
     // A list of plain points comes, wholly or for the most part, from one
@@ -257,8 +258,8 @@ ZEMBRA_INLINE void store_slider(Beatmap* out, ElementCounts* counts, HitObject* 
 // The tail after the curve letter and the first degree. Any false leaves
 // the counts for the caller to restore.
 ZEMBRA_INLINE bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* object, const char* p,
-               const char* e, PathRun run, uint64_t entry_points, uint64_t entry_segments,
-               const char* input_end) {
+                             const char* e, PathRun run, uint64_t entry_points,
+                             uint64_t entry_segments, const char* input_end) {
     const char curve_type = run.type;
     const bool first_has_degree = run.has_degree;
     if (!read_point_list(out, counts, &p, e, input_end, &run, entry_points)) return false;
@@ -302,7 +303,8 @@ bool check_edge_sets_rest(StrView view, int32_t slides) {
     const int64_t examined = int64_t{slides < 1 ? 1 : slides} + 1;
     for (int64_t i = 0; i < examined; ++i) {
         const char* entry_end = find_byte(p, end, '|');
-        if (!check_colon_list(StrView{p, static_cast<uint64_t>(entry_end - p)}, false)) return false;
+        const StrView entry{p, static_cast<uint64_t>(entry_end - p)};
+        if (!check_colon_list(entry, false)) return false;
         if (entry_end == end) break;
         p = entry_end + 1;
     }
