@@ -6,6 +6,7 @@
 #include "fields/decimal_fields.h"
 #include "hitobjects/hit_object_reader.h"
 #include "hitobjects/slider_path.h"
+#include "sections/timing_points.h"
 #include "variant_entries.h"
 
 #if ZEMBRA_FAST_PATHS
@@ -33,6 +34,13 @@ const char* read_common_columns_scalar(const char* b, const char* e, int32_t ver
     const char* after = zembra::read_common_columns(b, e, version, &c);
     *out = {c.x, c.y, c.time, c.type, c.hit_sound};
     return after;
+}
+
+bool parse_timing_point_line_scalar(const char* b, const char* e, const char* input_end,
+                                    int32_t time_offset, TimingPoint* out) {
+    const uint64_t mask =
+        e - b <= zembra::kCommaMaskLineLimit ? zembra::comma_mask64(b, e, input_end) : 0;
+    return zembra::parse_timing_point_line(b, e, mask, time_offset, out);
 }
 
 const char* read_path_point_scalar(const char* sep, const char* e, bool whole, bool after_letter,
