@@ -18,6 +18,15 @@
 #include "sentinels.h"
 #include "zembra_engine.h"
 
+// The messages use C99 conversions (%zu); a Windows build formats them with
+// the MinGW C99 printf (__USE_MINGW_ANSI_STDIO, set by tests/CMakeLists.txt),
+// and is checked against it.
+#if defined(__MINGW32__)
+#define ZEMBRA_TEST_PRINTF_FORMAT gnu_printf
+#else
+#define ZEMBRA_TEST_PRINTF_FORMAT printf
+#endif
+
 namespace zembra_test {
 
 // The first fault found, as text; empty when there is none.
@@ -27,7 +36,8 @@ struct CheckResult {
     bool ok() const { return message[0] == '\0'; }
     explicit operator bool() const { return ok(); }
 
-    static CheckResult fail(const char* format, ...) __attribute__((format(printf, 1, 2))) {
+    static CheckResult fail(const char* format, ...)
+        __attribute__((format(ZEMBRA_TEST_PRINTF_FORMAT, 1, 2))) {
         CheckResult r;
         va_list args;
         va_start(args, format);
