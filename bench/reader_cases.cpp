@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_input.h"
-#include "driver/int_scan.h"
-#include "driver/line_scan.h"
+#include "base/int_scan.h"
+#include "base/line_scan.h"
 #include "fields/decimal_fields.h"
 #include "fields/int_fields.h"
 
@@ -147,7 +147,7 @@ void bm_read_float_field_point_coordinates(benchmark::State& state) {
 //   timing points  parse_timing_point_line over the lines of the
 //                  [TimingPoints] body (timing_begin, timing_size), which are
 //                  all of the fast shape; read_beat_length over beat_lengths.
-//   hit objects    the fast shape test and decoder, and parse_hit_object_line,
+//   hit objects    the fast shape test and decoder, and read_common_columns,
 //                  over the lines of the [HitObjects] body (objects_begin,
 //                  objects_size).
 //   slider paths   read_slider_path over the slider tails of those lines; the

@@ -4,7 +4,13 @@ file(GLOB_RECURSE ZEMBRA_CORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sr
 list(FILTER ZEMBRA_CORE_SOURCES EXCLUDE REGEX "engine_export\\.cpp$")
 
 function(zembra_add_engine_core name fast_paths)
-  add_library(${name} STATIC ${ZEMBRA_CORE_SOURCES})
+  set(sources ${ZEMBRA_CORE_SOURCES})
+  if(NOT fast_paths)
+    # The vector decoders (*_avx2.cpp) belong to the AVX2 core alone: the
+    # other core's seam headers declare stand-ins that decline.
+    list(FILTER sources EXCLUDE REGEX "_avx2\\.cpp$")
+  endif()
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(${name} PRIVATE ZEMBRA_FAST_PATHS=${fast_paths} ZEMBRA_BUILDING_ENGINE)
   target_compile_options(${name} PRIVATE ${ZEMBRA_ARCH_FLAGS} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)

@@ -32,8 +32,8 @@ namespace zembra_fuzz {
 
 using zembra_test::CallSetup;
 using zembra_test::kArrayCount;
-using zembra_test::kRecordCanaryElements;
-using zembra_test::kRecordSentinel;
+using zembra_test::kCanaryElements;
+using zembra_test::kSentinelByte;
 
 inline constexpr size_t kPrefixSize = 13;
 // Capacity of the "plenty" class: more than any element count a fuzz input
@@ -139,7 +139,7 @@ class FuzzRecord {
 public:
     FuzzRecord() {
         for (size_t i = 0; i < kArrayCount; ++i) {
-            const size_t bytes = (kLargeCapacity + kRecordCanaryElements) *
+            const size_t bytes = (kLargeCapacity + kCanaryElements) *
                                  zembra_test::kArrays[i].element_size;
             storage_[i] = static_cast<unsigned char*>(std::aligned_alloc(64, round64(bytes)));
             if (storage_[i] == nullptr) std::abort();
@@ -152,14 +152,14 @@ public:
     // the guard after the record; then the case's arrays, initial members
     // and zeroed counters.
     void reset(const FuzzCase& c, const char* input) {
-        std::memset(&slot_, kRecordSentinel, sizeof slot_);
+        std::memset(&slot_, kSentinelByte, sizeof slot_);
         Beatmap& map = slot_.map;
         setup_.input = input;
         setup_.input_size = c.text_size;
         for (size_t i = 0; i < kArrayCount; ++i) {
             const size_t es = zembra_test::kArrays[i].element_size;
-            std::memset(storage_[i], kRecordSentinel,
-                        (c.capacities[i] + kRecordCanaryElements) * es);
+            std::memset(storage_[i], kSentinelByte,
+                        (c.capacities[i] + kCanaryElements) * es);
             setup_.arrays[i] = {storage_[i], c.capacities[i]};
             auto* field = reinterpret_cast<unsigned char*>(&map) + zembra_test::kArrays[i].offset;
             void* items = storage_[i];

@@ -2,16 +2,12 @@
 
 #include <cstdint>
 
-#include "int_scan.h"
-#include "line_scan.h"
+#include "../base/int_scan.h"
+#include "../base/line_scan.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
-
-constexpr char kHeaderText[] = "osu file format v";
-constexpr size_t kHeaderLength = sizeof(kHeaderText) - 1;
-static_assert(kHeaderLength == 17);
 
 int32_t clamp_to_int32(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
@@ -23,10 +19,10 @@ int32_t clamp_to_int32(int64_t v) {
 
 const char* read_header(const char* begin, const char* end, Beatmap* out) {
     return walk_section_lines(begin, end, [out](const char* line, const char* eol) {
-        if (static_cast<size_t>(eol - line) < kHeaderLength) return;
-        const char* found = find_bytes(line, eol, kHeaderText, kHeaderLength);
+        if (static_cast<size_t>(eol - line) < kFormatHeader.size()) return;
+        const char* found = find_bytes(line, eol, kFormatHeader.data(), kFormatHeader.size());
         if (found == eol) return;
-        const char* digits = found + kHeaderLength;
+        const char* digits = found + kFormatHeader.size();
         int64_t version;
         // Whatever follows the number on the line is ignored.
         if (scan_int64(digits, eol, &version) != digits) out->FormatVersion = clamp_to_int32(version);

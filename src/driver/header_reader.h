@@ -1,10 +1,15 @@
 // The lines before the first section: the format version header.
 #pragma once
 
-#include "engine_config.h"
+#include <string_view>
+
+#include "../base/engine_config.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN
+
+// The text in front of the version number on a header line.
+inline constexpr std::string_view kFormatHeader = "osu file format v";
 
 // Walks the lines from begin; every line carrying the header text sets
 // FormatVersion (the last one wins). Returns the first section header line,

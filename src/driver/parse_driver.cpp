@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "../base/line_scan.h"
+#include "../base/parse_state.h"
 #include "../hitobjects/hit_object_reader.h"
 #include "../sections/section_readers.h"
 #include "header_reader.h"
-#include "line_scan.h"
-#include "parse_state.h"
 #include "section_table.h"
 
 ZEMBRA_NAMESPACE_BEGIN
@@ -16,45 +16,23 @@ namespace {
 constexpr SectionMask kKnownSectionBits = 0x1FEu;  // bits 1..8
 constexpr double kDefaultVelocityPresets[3] = {0.75, 1.0, 1.5};
 
-// Every section reader behind one signature, so the dispatch is a table.
-using SectionReader = const char* (*)(const char* begin, const char* end, Beatmap* out,
-                                      ParseState* state);
-
-const char* dispatch_general(const char* b, const char* e, Beatmap* out, ParseState*) {
-    return read_general_section(b, e, out);
-}
-const char* dispatch_editor(const char* b, const char* e, Beatmap* out, ParseState* s) {
-    return read_editor_section(b, e, &s->PresetsSeen, out, &s->PresetCount);
-}
-const char* dispatch_metadata(const char* b, const char* e, Beatmap* out, ParseState*) {
-    return read_metadata_section(b, e, out);
-}
-const char* dispatch_difficulty(const char* b, const char* e, Beatmap* out, ParseState* s) {
-    return read_difficulty_section(b, e, &s->PendingApproachRate, out);
-}
-const char* dispatch_events(const char* b, const char* e, Beatmap* out, ParseState* s) {
-    return read_events_section(out, &s->BreakCount, b, e, s->TimeOffset);
-}
-const char* dispatch_timing_points(const char* b, const char* e, Beatmap* out, ParseState* s) {
-    return read_timing_points(out, &s->TimingPointCount, b, e, s->TimeOffset);
-}
-const char* dispatch_colours(const char* b, const char* e, Beatmap* out, ParseState* s) {
-    return read_colours_section(b, e, out, &s->ColourCount);
-}
-const char* dispatch_hit_objects(const char* b, const char* e, Beatmap* out, ParseState* s) {
-    fill_scan_constants(&s->ScanConstants);
-    return read_hit_objects(out, &s->ElementCounts, b, e, &s->ScanConstants, s->TimeOffset);
-}
-const char* dispatch_unknown(const char* b, const char* e, Beatmap*, ParseState*) {
-    return skip_section(b, e);
+// A requested section the engine does not know is passed over.
+const char* read_unknown_section(const char* begin, const char* end, Beatmap*, ParseState*) {
+    return skip_section(begin, end);
 }
 
 // Indexed by SectionId.
-constexpr std::array<SectionReader, 10> kSectionReaders = {
-    nullptr,           dispatch_general,       dispatch_editor,
-    dispatch_metadata, dispatch_difficulty,    dispatch_events,
-    dispatch_timing_points, dispatch_colours,  dispatch_hit_objects,
-    dispatch_unknown,
+constexpr std::array<SectionReader*, 10> kSectionReaders = {
+    nullptr,
+    read_general_section,
+    read_editor_section,
+    read_metadata_section,
+    read_difficulty_section,
+    read_events_section,
+    read_timing_points,
+    read_colours_section,
+    read_hit_objects,
+    read_unknown_section,
 };
 
 bool velocity_defaults_fit(const Beatmap* out) { return out->VelocityPresets.count >= 3; }
@@ -109,24 +87,6 @@ void finish(Beatmap* out, const ParseState& s) {
 }
 
 }  // namespace
-
-void fill_scan_constants(ScanConstants* c) {
-    for (size_t i = 0; i < 32; ++i) {
-        c->Comma[i] = ',';
-        c->Colon[i] = ':';
-        c->Pipe[i] = '|';
-        c->Zero[i] = '0';
-    }
-    for (size_t i = 0; i < 16; ++i) {
-        c->ByteWeights[i] = i < 8 ? (i % 2 == 0 ? 10 : 1) : 0;
-        c->WordWeights[i] = 0;
-    }
-    // 16-bit little-endian 100, 1, 100, 1.
-    c->WordWeights[0] = 100;
-    c->WordWeights[2] = 1;
-    c->WordWeights[4] = 100;
-    c->WordWeights[6] = 1;
-}
 
 void parse(const StrView* input, Beatmap* out, const SectionMask* sections) {
     const SectionMask mask = *sections;

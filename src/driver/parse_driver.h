@@ -1,7 +1,7 @@
 // The body of parse: one forward pass over the whole input.
 #pragma once
 
-#include "engine_config.h"
+#include "../base/engine_config.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

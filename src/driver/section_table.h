@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "fnv_table.h"
+#include "../base/fnv_table.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

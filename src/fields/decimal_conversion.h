@@ -7,7 +7,7 @@
 // fails, any other error fails.
 #pragma once
 
-#include "../driver/engine_config.h"
+#include "../base/engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

@@ -3,15 +3,13 @@
 #include <cmath>
 
 #include "decimal_conversion.h"
-#include "digit_words.h"
+#include "../base/digit_words.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
-#if ZEMBRA_FAST_PATHS
 constexpr unsigned kMaxFastDigits = 18;
-constexpr uint64_t kTwoPow53 = uint64_t{1} << 53;
 
 // Accumulates the digit run at p into m, adding to `digits`. Returns the end
 // of the run, or nullptr once more than kMaxFastDigits digits have been seen
@@ -75,6 +73,7 @@ ZEMBRA_INLINE const char* scan_plain_mantissa(const char* begin, const char* end
 // 10^k are then exact doubles and the one division rounds once, so the
 // result equals the general conversion's. Returns nullptr to decline.
 ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end, double* out) {
+    if constexpr (!kFastPaths) return nullptr;
     PlainDecimal d;
     const char* p = scan_plain_mantissa(begin, end, &d);
     if (p == nullptr || d.mantissa > kTwoPow53) return nullptr;
@@ -96,6 +95,7 @@ constexpr uint64_t kTwoPow24 = uint64_t{1} << 24;
 // division rounds once. Either way the result equals the general
 // conversion's. Returns nullptr to decline.
 ZEMBRA_INLINE const char* scan_plain_float(const char* begin, const char* end, float* out) {
+    if constexpr (!kFastPaths) return nullptr;
     PlainDecimal d;
     const char* p = scan_plain_mantissa(begin, end, &d);
     if (p == nullptr) return nullptr;
@@ -109,8 +109,6 @@ ZEMBRA_INLINE const char* scan_plain_float(const char* begin, const char* end, f
     *out = d.negative ? -value : value;
     return p;
 }
-
-#endif  // ZEMBRA_FAST_PATHS
 
 // Applies the common '+' rule: one '+' is consumed, but not before a second
 // sign. Returns nullptr on a doubled sign.
@@ -134,9 +132,7 @@ const char* scan_double_general(const char* begin, const char* end, double* out)
 }
 
 const char* scan_double(const char* begin, const char* end, double* out) {
-#if ZEMBRA_FAST_PATHS
     if (const char* after = scan_plain_decimal(begin, end, out)) return after;
-#endif
     return scan_double_general(begin, end, out);
 }
 
@@ -154,12 +150,8 @@ const char* read_float_field(const char* begin, const char* end, float* out, flo
     const char* number = take_plus(p, end);
     if (number == nullptr) return begin;
     float value;
-    const char* after = nullptr;
-#if ZEMBRA_FAST_PATHS
-    after = scan_plain_float(number, end, &value);
-    if (after == nullptr)
-#endif
-    {
+    const char* after = scan_plain_float(number, end, &value);
+    if (after == nullptr) {
         after = convert_decimal(number, end, &value);
         if (after == nullptr) return begin;
     }

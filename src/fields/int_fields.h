@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "../driver/int_scan.h"
-#include "../driver/line_scan.h"
+#include "../base/int_scan.h"
+#include "../base/line_scan.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

@@ -1,37 +1,44 @@
-// The fast shape of a hit-object line's five common columns and their
-// decoder.
+// The five common columns of a hit-object line by the fast route: the seam
+// between the builds.
 //
-// The fast shape: from the very first byte of the line, x of 1 to 3 digits,
-// ',', y of 1 to 3, ',', time of 1 to 10, ',', type of 1 to 3, ',', hit sound
-// of 1 or 2, then a ',' or the line end; plain ASCII digits only, no blanks
-// or signs. Lines of this shape are the ones counted in FastObjectLines, so
-// the shape itself is part of the engine's observable behaviour, not just an
-// optimisation: any decoder behind this interface must accept exactly it.
+//   decode_fast_columns(line, &columns)  true for a line of the fast shape
+//                                        (fast_shape.h), with its time and
+//                                        terminator in columns
+//   take_fast_columns(columns, &object)  the record from the decoded values,
+//                                        or false to have the general column
+//                                        readers read them
+//   check_sample_ending(begin, line_end) true for the commonest hit sample
+//                                        "d:d:d:d:" running to the line end;
+//                                        false declines
+//
+// The AVX2 build tests the shape and decodes the values from the line's
+// first 32 bytes at once (fast_columns_avx2.h). The scalar build tests the
+// shape by its definition, which only decides the line's counter: its
+// take_fast_columns and check_sample_ending decline, so the general readers
+// read every column, the definition the vector decoder must equal.
 #pragma once
 
-#include <cstdint>
+#include "../base/engine_config.h"
+#include "fast_shape.h"
+#include "object_lines.h"
+#include "zembra_engine.h"
 
-#include "../driver/engine_config.h"
-#include "../driver/parse_state.h"
+#if ZEMBRA_FAST_PATHS
+#include "fast_columns_avx2.h"
+#else
 
 ZEMBRA_NAMESPACE_BEGIN
 
-struct FastColumns {
-    uint32_t x, y;
-    uint64_t time;  // 0..9999999999: may exceed the accepted range, the caller rejects that
-    uint32_t type, hit_sound;
-    const char* terminator;  // the ',' or line end after the hit sound
-};
+using FastColumns = FastColumnValues;
 
-// True when the line [q, line_end) starts with the fast shape; then *out holds
-// the five values and the terminator. False (nothing promised about *out)
-// for every other line. No byte at or past line_end changes the answer; the
-// vector decoder may load up to input_end.
-bool decode_fast_columns(const char* q, const char* line_end, const char* input_end,
-                         const ScanConstants* constants, FastColumns* out);
+ZEMBRA_INLINE bool decode_fast_columns(const ObjectLine& line, FastColumns* out) {
+    return decode_fast_columns_scalar(line.begin, line.end, out);
+}
 
-// The plain byte-by-byte definition of the same test and decode, which the
-// vector decoder must equal.
-bool decode_fast_columns_scalar(const char* q, const char* line_end, FastColumns* out);
+ZEMBRA_INLINE bool take_fast_columns(const FastColumns&, HitObject*) { return false; }
+
+ZEMBRA_INLINE bool check_sample_ending(const char*, const char*) { return false; }
 
 ZEMBRA_NAMESPACE_END
+
+#endif

@@ -1,47 +1,35 @@
 // Vector decoder of the five leading columns of a hit-object line
-// (x, y, time, type, hit sound) from one 32-byte load, and the test of the
-// commonest circle ending.
+// (x, y, time, type, hit sound) from the line's first 32 bytes, which the
+// line walk (object_lines_avx2.h) has already loaded, and the test of the
+// commonest hit-sample ending. Compiled into the AVX2 core alone; the seam
+// is fast_columns.h.
 #pragma once
-
-#include "../driver/engine_config.h"
-
-#if ZEMBRA_FAST_PATHS
 
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
-#include "../driver/byte_blocks.h"
-#include "../driver/parse_state.h"
-#include "fast_columns.h"
+#include "../base/bit_masks.h"
+#include "../base/byte_blocks_avx2.h"
+#include "../base/engine_config.h"
+#include "fast_shape.h"
 #include "fast_shape_table.h"
+#include "object_lines.h"
+#include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
-// Vectors the block decoder needs on every line, loaded once per section so
-// that a reader loop can keep them in registers: the ',' and '0' vectors.
-struct FastShapeRegisters {
-    __m256i comma;
-    __m256i zero;
-};
-
-ZEMBRA_INLINE FastShapeRegisters load_fast_shape_registers(const ScanConstants* constants) {
-    FastShapeRegisters r;
-    r.comma = _mm256_load_si256(reinterpret_cast<const __m256i*>(constants->Comma));
-    r.zero = _mm256_load_si256(reinterpret_cast<const __m256i*>(constants->Zero));
-    return r;
-}
-
 // What the block decoder delivers for a line of the fast shape.
-struct FastBlock {
-    __m256i lanes;        // 32-bit d0..d7: x, y, type, the two hit-sound lanes, time lanes
-    uint64_t time;        // 0..9999999999
-    uint32_t terminator;  // offset of the ',' or line end after the hit sound
+struct FastColumns {
+    __m256i lanes;           // 32-bit d0..d7: x, y, type, the two hit-sound lanes, time lanes
+    uint64_t time;           // 0..9999999999: may exceed the accepted range, the caller rejects that
+    const char* terminator;  // the ',' or line end after the hit sound
 };
 
 // x, y, type and hit sound as the first 16 bytes of a HitObject: X and Y as
 // floats, Type and HitSound as 32-bit integers.
-ZEMBRA_INLINE __m128i fast_block_head(const FastBlock& b) {
+ZEMBRA_INLINE __m128i fast_columns_head(const FastColumns& b) {
     const __m128i low = _mm256_castsi256_si128(b.lanes);
     const __m128i high = _mm256_extracti128_si256(b.lanes, 1);
     // d4 (the units digit when the high half had to take it) joins d3.
@@ -58,18 +46,22 @@ inline constexpr ptrdiff_t kShortestFastLine = 9;
 }  // namespace fast_columns_detail
 
 // The shape test and decoding of the five leading columns of a line from its
-// first 32 bytes, already loaded (`bytes`: the line's bytes from its first;
-// what follows the line end may be anything). length is the line's length
+// first 32 bytes, already loaded (`bytes`: the line's bytes from its first,
+// q; what follows the line end may be anything). length is the line's length
 // (line end minus first byte, possibly above 32). True and *out filled for a
 // line of the fast shape, false otherwise. Only bytes before the line end
 // can influence the result: the others count as non-digits that are not
 // commas, so no column can reach past the line end.
-ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, ptrdiff_t length, const FastShapeRegisters& r,
-                                     FastBlock* out) {
+//
+// One straight-line kernel on purpose: every line of a section runs it, and
+// split into steps its masks and positions would cross calls that the
+// compiler then keeps in memory.
+ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, const char* q, ptrdiff_t length,
+                                     FastColumns* out) {
     using namespace fast_columns_detail;
     if (length < kShortestFastLine) return false;
     const uint32_t in_line = low_bits32(length);
-    const uint32_t commas = byte_mask(_mm256_cmpeq_epi8(bytes, r.comma)) & in_line;
+    const uint32_t commas = eq_mask<','>(bytes) & in_line;
     const uint32_t non_digits = non_digit_mask(bytes) | ~in_line;
     // Every shape, the commonest ones too, goes through the one test below:
     // a separate test for the commonest shapes was a branch the mixed widths
@@ -125,7 +117,7 @@ ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, ptrdiff_t length, const Fast
                          0, 0, 10, 1, 0, 0, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
     const __m256i word_weights =
         _mm256_setr_epi16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 100, 1, 100, 1);
-    __m256i digits = _mm256_sub_epi8(bytes, r.zero);
+    __m256i digits = _mm256_sub_epi8(bytes, splat32<'0'>());
     digits = _mm256_permutevar8x32_epi32(digits, lanes_control);
     digits = _mm256_shuffle_epi8(digits, shuffle_control);
     const __m256i lanes =
@@ -148,45 +140,41 @@ ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, ptrdiff_t length, const Fast
     }
     out->lanes = lanes;
     out->time = time;
-    out->terminator = p4;
+    out->terminator = q + p4;
     return true;
 }
 
-// Decodes the five leading columns of the line [q, line_end) when the line
-// starts with exactly: x of 1-3 digits, ',', y of 1-3 digits, ',', time of
-// 1-10 digits, ',', type of 1-3 digits, ',', hit sound of 1-2 digits,
-// followed by a ',' inside the line or by the line end. No blank, sign or
-// other byte may stand anywhere in these columns.
-//
-// Returns true and fills *out for such a line; returns false (and leaves
-// *out unspecified) for every other line, which then goes to the general
-// column readers.
-//
-// On true the values are the ones the general column readers give for the
-// same text (x, y as read_float_field, time as read_double_field, type and
-// hit sound as read_int_field), with one exception the caller must apply:
-// a time above 2147483647 is delivered as decoded, and such a line is to be
-// rejected (the general reader rejects it too) and counted in neither the
-// fast nor the general line counter.
-//
-// q is the first byte of the line and must be below input_end whenever
-// line_end > q. The 32 bytes from q are read with a load bounded by
-// input_end; bytes at or after line_end never influence the result (they
-// count as non-digits that are not commas). `constants` supplies the ','
-// and '0' vectors.
-bool decode_fast_columns_avx2(const char* q, const char* line_end, const char* input_end,
-                              const ScanConstants* constants, FastColumns* out);
+// The fast shape test and decoder of fast_columns.h on a line from the walk.
+ZEMBRA_INLINE bool decode_fast_columns(const ObjectLine& line, FastColumns* out) {
+    return decode_fast_block(line.head, line.begin, line.end - line.begin, out);
+}
 
-// True when the byte at `terminator` is ',' and exactly eight bytes follow it
-// up to line_end, being digit ':' digit ':' digit ':' digit ':' (one ASCII
-// digit each). A circle line ending so has the hit sample
-// [terminator + 1, line_end), which is what read_object_params would give.
-// Requires terminator < line_end; reads only bytes inside the line.
-ZEMBRA_INLINE bool check_circle_sample_ending(const char* terminator, const char* line_end) {
-    if (line_end - terminator != 9 || *terminator != ',') return false;
+// The record of a fast-shape line before finishing, as the general route
+// builds it from the same columns, with x, y, type and hit sound taken from
+// the decoder's lanes at once. Never declines.
+ZEMBRA_INLINE bool take_fast_columns(const FastColumns& columns, HitObject* object) {
+    HitObject& o = *object;
+    const __m128i head = fast_columns_head(columns);
+    std::memcpy(&o, &head, sizeof head);  // X, Y, Type, HitSound
+    o.Time = static_cast<double>(columns.time);
+    o.EndTime = 0.0;
+    o.SliderIndex = -1;
+    o.NewCombo = 0;
+    o.ComboSkip = 0;
+    o.Padding[0] = 0;
+    o.Padding[1] = 0;
+    o.HitSample = StrView{nullptr, 0};
+    return true;
+}
+
+// True when exactly eight bytes lie in [begin, line_end), being digit ':'
+// digit ':' digit ':' digit ':' (one ASCII digit each): the commonest hit
+// sample, which then runs to the line end. Reads only bytes inside the line.
+ZEMBRA_INLINE bool check_sample_ending(const char* begin, const char* line_end) {
+    if (line_end - begin != 8) return false;
     // Adding 0x50 maps '0'..'9' onto 0x80..0x89 and adding 0x46 maps ':' onto
     // 0x80: as signed bytes exactly these land at or below 0x89 and 0x80.
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(terminator + 1));
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(begin));
     const __m128i add = _mm_setr_epi8(0x50, 0x46, 0x50, 0x46, 0x50, 0x46, 0x50, 0x46, 0, 0, 0,
                                       0, 0, 0, 0, 0);
     const __m128i limit = _mm_setr_epi8(
@@ -197,6 +185,10 @@ ZEMBRA_INLINE bool check_circle_sample_ending(const char* terminator, const char
     return (_mm_movemask_epi8(over) & 0xFF) == 0;
 }
 
-ZEMBRA_NAMESPACE_END
+// The plain-value entry of the decoder, for holding it against
+// decode_fast_columns_scalar: the line [q, line_end), loads bounded by
+// input_end (fast_columns_avx2.cpp).
+bool decode_fast_columns_avx2(const char* q, const char* line_end, const char* input_end,
+                              FastColumnValues* out);
 
-#endif  // ZEMBRA_FAST_PATHS
+ZEMBRA_NAMESPACE_END

@@ -26,7 +26,7 @@
 #include <array>
 #include <cstdint>
 
-#include "../driver/engine_config.h"
+#include "../base/engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -190,16 +190,6 @@ constexpr bool table_is_complete() {
     return ok;
 }
 
-constexpr bool same_entry(const FastShapeEntry& a, const FastShapeEntry& b) {
-    for (uint32_t i = 0; i < 8; ++i) {
-        if (a.Lanes[i] != b.Lanes[i]) return false;
-    }
-    for (uint32_t i = 0; i < 32; ++i) {
-        if (a.Shuffle[i] != b.Shuffle[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace fast_shape_detail
 
 inline constexpr std::array<FastShapeEntry, kFastShapeCount> FastShapeTable =
@@ -207,14 +197,5 @@ inline constexpr std::array<FastShapeEntry, kFastShapeCount> FastShapeTable =
 
 static_assert(fast_shape_detail::table_is_complete(),
               "every width combination must own exactly one realisable entry");
-// The two commonest shapes keep fixed entries that the decoder names directly.
-inline constexpr uint32_t kFastShapeEntry3351 = 504;  // x 3, y 3, time 5, type 1, hit sound 1
-inline constexpr uint32_t kFastShapeEntry3361 = 510;  // x 3, y 3, time 6, type 1, hit sound 1
-static_assert(fast_shape_index_of_widths(3, 3, 5, 1, 1) == kFastShapeEntry3351);
-static_assert(fast_shape_index_of_widths(3, 3, 6, 1, 1) == kFastShapeEntry3361);
-static_assert(fast_shape_detail::same_entry(FastShapeTable[kFastShapeEntry3351],
-                                            fast_shape_detail::build_entry(3, 3, 5, 1, 1).entry));
-static_assert(fast_shape_detail::same_entry(FastShapeTable[kFastShapeEntry3361],
-                                            fast_shape_detail::build_entry(3, 3, 6, 1, 1).entry));
 
 ZEMBRA_NAMESPACE_END

@@ -1,8 +1,8 @@
 // The [Colours] reader: key-value lines whose value is "red,green,blue".
 // Only "Combo1" to "Combo8" are kept, in line order; any line whose value is
 // not a colour is counted, whatever its key.
-#include "../driver/int_scan.h"
-#include "../driver/line_scan.h"
+#include "../base/int_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/int_fields.h"
 #include "key_value_lines.h"
 #include "section_handlers.h"
@@ -71,7 +71,8 @@ void parse_colour_line(Beatmap* out, uint64_t* colour_count, StrView line) {
 }
 
 const char* read_colours_section(const char* begin, const char* end, Beatmap* out,
-                                 uint64_t* colour_count) {
+                                 ParseState* state) {
+    uint64_t* colour_count = &state->ColourCount;
     return read_key_value_section(begin, end, out, [colour_count](Beatmap* o, StrView line) {
         parse_colour_line(o, colour_count, line);
     });

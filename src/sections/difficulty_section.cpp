@@ -3,7 +3,7 @@
 // the value only goes to the driver, which writes the member at the end.
 #include <cmath>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "key_tables.h"
 #include "key_value_lines.h"
@@ -92,22 +92,16 @@ OptionalDouble read_approach_rate(StrView value) {
     return {clamp_to(v, 0.0, 10.0), true};
 }
 
-const char* read_difficulty_section(const char* begin, const char* end,
-                                    PendingApproachRate* pending, Beatmap* out) {
-    return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
-        const KeyValueLine kv = split_key_line({line, static_cast<uint64_t>(eol - line)});
-        if (!kv.has_colon) return;
-        if (equals_text(kv.key, "ApproachRate")) {
-            const OptionalDouble ar = read_approach_rate(kv.value);
-            if (ar.present) {
-                pending->Value = ar.value;
-                pending->Present = 1;
-            } else {
-                ++out->RejectedLines;
-            }
-            return;
+const char* read_difficulty_section(const char* begin, const char* end, Beatmap* out,
+                                    ParseState* state) {
+    return read_keys_and_own_key(begin, end, out, kDifficultyKeys, "ApproachRate", [&](StrView v) {
+        const OptionalDouble ar = read_approach_rate(v);
+        if (ar.present) {
+            state->PendingApproachRate.Value = ar.value;
+            state->PendingApproachRate.Present = 1;
+        } else {
+            ++out->RejectedLines;
         }
-        apply_key_value(out, kDifficultyKeys, kv.key, kv.value);
     });
 }
 

@@ -2,7 +2,7 @@
 // table, because it fills an array against the caller's capacity.
 #include <cmath>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "key_tables.h"
 #include "key_value_lines.h"
@@ -54,9 +54,7 @@ bool parse_beat_divisor(Beatmap* out, StrView value) {
 
 // Items that are empty or not a number are passed over silently; negative
 // values are kept. The list is written from element 0 on every accepted
-// line. When a valid item finds the array full the line fails part way: the
-// elements written so far stay, preset_count keeps its earlier value.
-// Calls visit(value) for every valid item of a preset list, in order.
+// line. Calls visit(value) for every valid item of a preset list, in order.
 template <typename Visit>
 void for_each_velocity_preset(StrView value, Visit&& visit) {
     const char* p = value.data;
@@ -83,17 +81,11 @@ bool parse_velocity_presets(Beatmap* out, uint64_t* preset_count, StrView value)
     return true;
 }
 
-const char* read_editor_section(const char* begin, const char* end, uint8_t* presets_seen,
-                                Beatmap* out, uint64_t* preset_count) {
-    return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
-        const KeyValueLine kv = split_key_line({line, static_cast<uint64_t>(eol - line)});
-        if (!kv.has_colon) return;
-        if (equals_text(kv.key, "VelocityPresets")) {
-            *presets_seen = 1;
-            if (!parse_velocity_presets(out, preset_count, kv.value)) ++out->RejectedLines;
-            return;
-        }
-        apply_key_value(out, kEditorKeys, kv.key, kv.value);
+const char* read_editor_section(const char* begin, const char* end, Beatmap* out,
+                                ParseState* state) {
+    return read_keys_and_own_key(begin, end, out, kEditorKeys, "VelocityPresets", [&](StrView v) {
+        state->PresetsSeen = 1;
+        if (!parse_velocity_presets(out, &state->PresetCount, v)) ++out->RejectedLines;
     });
 }
 

@@ -2,7 +2,7 @@
 // other line that is not blank or a comment is counted as skipped.
 #include <cmath>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "key_tables.h"
@@ -95,16 +95,16 @@ void dispatch_event_line(Beatmap* out, uint64_t* break_count, const char* line, 
     entry->handler(out, break_count, comma + 1, line_end, time_offset);
 }
 
-const char* read_events_section(Beatmap* out, uint64_t* break_count, const char* begin,
-                                const char* end, int32_t time_offset) {
+const char* read_events_section(const char* begin, const char* end, Beatmap* out,
+                                ParseState* state) {
     return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
         // Indented lines nest under an earlier event; none of them is taken.
         if (*line == ' ' || *line == '_') {
             ++out->SkippedEventLines;
             return;
         }
-        dispatch_event_line(out, break_count, line, static_cast<uint64_t>(eol - line),
-                            time_offset);
+        dispatch_event_line(out, &state->BreakCount, line, static_cast<uint64_t>(eol - line),
+                            state->TimeOffset);
     });
 }
 

@@ -1,7 +1,7 @@
 // The [General] and [Metadata] readers and the [General] handlers that are
 // more than a plain text, integer or flag member (those are the templates of
 // section_handlers.h).
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "key_tables.h"
 #include "key_value_lines.h"
@@ -63,13 +63,14 @@ bool parse_use_skin_sprites(Beatmap* out, StrView value) {
     return true;
 }
 
-const char* read_general_section(const char* begin, const char* end, Beatmap* out) {
+const char* read_general_section(const char* begin, const char* end, Beatmap* out, ParseState*) {
     return read_key_value_section(begin, end, out, [](Beatmap* o, StrView line) {
         dispatch_key_line(o, kGeneralKeys, line);
     });
 }
 
-const char* read_metadata_section(const char* begin, const char* end, Beatmap* out) {
+const char* read_metadata_section(const char* begin, const char* end, Beatmap* out,
+                                  ParseState*) {
     return read_key_value_section(begin, end, out, [](Beatmap* o, StrView line) {
         dispatch_key_line(o, kMetadataKeys, line);
     });

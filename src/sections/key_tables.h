@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../driver/fnv_table.h"
+#include "../base/fnv_table.h"
 #include "section_handlers.h"
 #include "zembra_engine.h"
 
@@ -157,8 +157,8 @@ inline constexpr auto kMetadataKeys = make_key_table<KeyHandler>({
     {"Version", &parse_text_key<&Beatmap::Version>},
     {"Source", &parse_text_key<&Beatmap::Source>},
     {"Tags", &parse_text_key<&Beatmap::Tags>},
-    {"BeatmapSetID", &parse_id_key<&Beatmap::BeatmapSetID>},
-    {"BeatmapID", &parse_id_key<&Beatmap::BeatmapID>},
+    {"BeatmapSetID", &parse_int_key<&Beatmap::BeatmapSetID>},
+    {"BeatmapID", &parse_int_key<&Beatmap::BeatmapID>},
 });
 static_assert(has_shape(kMetadataKeys, 10, 32, 13));
 static_assert(every_entry_reachable(kMetadataKeys));

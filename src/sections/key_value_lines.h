@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../driver/line_scan.h"
+#include "../base/line_scan.h"
 #include "../fields/int_fields.h"
 #include "key_tables.h"
 #include "zembra_engine.h"
@@ -79,6 +79,24 @@ ZEMBRA_INLINE const char* read_key_value_section(const char* begin, const char* 
                                                  LineHandler&& handle) {
     return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
         handle(out, StrView{line, static_cast<uint64_t>(eol - line)});
+    });
+}
+
+// A key-value section whose table leaves one key, `own_key`, to the
+// section reader: that key's value goes to take_own(value), every other
+// line to the table.
+template <size_t N, size_t K, typename OwnKey>
+ZEMBRA_INLINE const char* read_keys_and_own_key(const char* begin, const char* end, Beatmap* out,
+                                                const KeyTable<KeyHandler, N>& table,
+                                                const char (&own_key)[K], OwnKey&& take_own) {
+    return walk_section_lines(begin, end, [&](const char* line, const char* eol) {
+        const KeyValueLine kv = split_key_line({line, static_cast<uint64_t>(eol - line)});
+        if (!kv.has_colon) return;
+        if (equals_text(kv.key, own_key)) {
+            take_own(kv.value);
+            return;
+        }
+        apply_key_value(out, table, kv.key, kv.value);
     });
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "../driver/parse_state.h"
+#include "../base/parse_state.h"
 #include "../fields/int_fields.h"
 #include "zembra_engine.h"
 
@@ -43,18 +43,10 @@ bool parse_text_key(Beatmap* out, StrView value) {
     return true;
 }
 
-// Any integer parse_int_field yields.
-template <int32_t Beatmap::*Member>
+// Any integer parse_int_field yields, in an int32_t member or, widened
+// with its sign, in an int64_t one (the ids).
+template <auto Member>
 bool parse_int_key(Beatmap* out, StrView value) {
-    const OptionalInt32 v = parse_int_field(value);
-    if (!v.present) return false;
-    out->*Member = v.value;
-    return true;
-}
-
-// Any integer parse_int_field yields, widened with its sign.
-template <int64_t Beatmap::*Member>
-bool parse_id_key(Beatmap* out, StrView value) {
     const OptionalInt32 v = parse_int_field(value);
     if (!v.present) return false;
     out->*Member = v.value;

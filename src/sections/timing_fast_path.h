@@ -1,17 +1,33 @@
 // Vector fast path of the timing-point reader for the common line shape:
 // eight short numeric columns, only the beat length with a sign or a
-// fraction.
+// fraction. The decoder is compiled into the AVX2 core alone
+// (timing_fast_path_avx2.cpp); in the scalar build it always declines.
 #pragma once
 
-#include "../driver/engine_config.h"
-
-#if ZEMBRA_FAST_PATHS
-
+#include <cstddef>
 #include <cstdint>
 
+#include "../base/engine_config.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN
+
+// The line lengths the decoder can take: "0,0,0,0,0,0,0,0" up to what its
+// two 32-byte loads hold.
+inline constexpr ptrdiff_t kFastTimingLineMin = 15;
+inline constexpr ptrdiff_t kFastTimingLineMax = 64;
+
+#if ZEMBRA_FAST_PATHS
+// The decoder proper (timing_fast_path_avx2.cpp), for a line of
+// kFastTimingLineMin to kFastTimingLineMax bytes.
+bool decode_timing_window(const char* q, const char* line_end, const char* input_end,
+                          int32_t time_offset, TimingPoint* out);
+#else
+ZEMBRA_INLINE bool decode_timing_window(const char*, const char*, const char*, int32_t,
+                                        TimingPoint*) {
+    return false;
+}
+#endif
 
 // Decodes the timing-point line [q, line_end) when it has the common shape,
 // judged on its first 64 bytes (two 32-byte loads bounded by input_end):
@@ -34,9 +50,14 @@ ZEMBRA_NAMESPACE_BEGIN
 // the fast path returns false as well.
 //
 // Bytes at or past line_end never influence the result.
-bool decode_timing_point_fast(const char* q, const char* line_end, const char* input_end,
-                              int32_t time_offset, TimingPoint* out);
+// In the scalar build it always declines. The length test stays inline,
+// so that a line the decoder cannot take costs no call.
+ZEMBRA_INLINE bool decode_timing_point_fast(const char* q, const char* line_end,
+                                            const char* input_end, int32_t time_offset,
+                                            TimingPoint* out) {
+    const ptrdiff_t length = line_end - q;
+    if (length < kFastTimingLineMin || length > kFastTimingLineMax) return false;
+    return decode_timing_window(q, line_end, input_end, time_offset, out);
+}
 
 ZEMBRA_NAMESPACE_END
-
-#endif  // ZEMBRA_FAST_PATHS

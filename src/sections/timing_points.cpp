@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "../driver/byte_blocks.h"
-#include "../driver/line_scan.h"
+#include "../base/bit_masks.h"
+#include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "section_readers.h"
@@ -75,24 +75,7 @@ bool read_optional_column(int column, const char* begin, const char* col_end, Ti
 }  // namespace
 
 uint64_t comma_mask64(const char* line_begin, const char* line_end, const char* input_end) {
-    const ptrdiff_t length = line_end - line_begin;
-    if (length <= 0) return 0;
-#if ZEMBRA_FAST_PATHS
-    // Two 32-byte compares. The loads are bounded by the input end (a short
-    // final block is copied out); bytes past the line end are cut away by the
-    // length mask, so they cannot add a comma.
-    const uint32_t low = eq_mask(load_block(line_begin, input_end), ',');
-    const uint32_t high = length > 32 ? eq_mask(load_block(line_begin + 32, input_end), ',') : 0;
-    return join_masks(low, high) & low_bits64(length);
-#else
-    (void)input_end;
-    const ptrdiff_t n = length < 64 ? length : 64;
-    uint64_t mask = 0;
-    for (ptrdiff_t i = 0; i < n; ++i) {
-        if (line_begin[i] == ',') mask |= uint64_t{1} << i;
-    }
-    return mask;
-#endif
+    return byte_mask64(line_begin, line_end, input_end, ',');
 }
 
 const char* read_beat_length(const char* begin, const char* end, double* out) {
@@ -160,11 +143,11 @@ bool parse_timing_point_line(const char* line_begin, const char* line_end, uint6
 
 namespace {
 
-#if ZEMBRA_FAST_PATHS
-// The line lengths the timing-point decoder can accept.
-constexpr ptrdiff_t kFastLineMin = 15;
-constexpr ptrdiff_t kFastLineMax = 64;
-#endif
+// The comma mask parse_timing_point_line takes: the line's own for a short
+// line, unused (0) for a longer one.
+ZEMBRA_INLINE uint64_t comma_mask_if_short(const char* q, const char* eol, const char* end) {
+    return eol - q <= kCommaMaskLineLimit ? comma_mask64(q, eol, end) : uint64_t{0};
+}
 
 // A full array drops the point and says so in the counter.
 ZEMBRA_INLINE void store_timing_point(Beatmap* out, uint64_t* counter, uint64_t capacity,
@@ -179,46 +162,25 @@ ZEMBRA_INLINE void store_timing_point(Beatmap* out, uint64_t* counter, uint64_t 
 
 }  // namespace
 
-const char* read_timing_points(Beatmap* out, uint64_t* counter, const char* begin,
-                               const char* end, int32_t time_offset) {
+const char* read_timing_points(const char* begin, const char* end, Beatmap* out,
+                               ParseState* state) {
+    uint64_t* counter = &state->TimingPointCount;
+    const int32_t time_offset = state->TimeOffset;
     // During the parse the count field still holds the caller's capacity.
     const uint64_t capacity = out->TimingPoints.count;
     uint32_t rejected = 0;
-    const char* q = begin;
-    while (q < end) {
-        if (is_line_end_byte(*q)) {
-            ++q;
-            continue;
+    const char* stop = walk_section_lines(begin, end, [&](const char* q, const char* eol) {
+        // The common all-numeric shape decodes without the column readers.
+        TimingPoint tp;
+        if (decode_timing_point_fast(q, eol, end, time_offset, &tp) ||
+            parse_timing_point_line(q, eol, comma_mask_if_short(q, eol, end), time_offset, &tp)) {
+            store_timing_point(out, counter, capacity, tp, &rejected);
+        } else {
+            ++rejected;
         }
-        const char* eol = find_line_end(q, end);
-        const char* next = next_line(eol, end);
-#if ZEMBRA_FAST_PATHS
-        // The common all-numeric shape decodes without the column readers;
-        // any other line, and a header or comment, is not of that shape.
-        if (eol - q >= kFastLineMin && eol - q <= kFastLineMax) {
-            TimingPoint tp;
-            if (decode_timing_point_fast(q, eol, end, time_offset, &tp)) {
-                store_timing_point(out, counter, capacity, tp, &rejected);
-                q = next;
-                continue;
-            }
-        }
-#endif
-        if (is_section_header(q, eol)) break;
-        if (!is_blank_or_comment(q, eol)) {
-            const uint64_t mask =
-                eol - q <= kCommaMaskLineLimit ? comma_mask64(q, eol, end) : uint64_t{0};
-            TimingPoint tp;
-            if (parse_timing_point_line(q, eol, mask, time_offset, &tp)) {
-                store_timing_point(out, counter, capacity, tp, &rejected);
-            } else {
-                ++rejected;
-            }
-        }
-        q = next;
-    }
+    });
     out->RejectedLines += rejected;
-    return q;
+    return stop;
 }
 
 ZEMBRA_NAMESPACE_END

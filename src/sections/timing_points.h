@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../driver/engine_config.h"
+#include "../base/engine_config.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

@@ -2,7 +2,7 @@
 // realistic generated maps, and the same maps with bytes mutated where the
 // fast decoders are most likely to go wrong (digits, separators, signs,
 // points, exponents, line ends, truncation at the end of the input). Every
-// output byte must agree: the record (array pointers aside), every element
+// output byte must agree (library_pair.h): the record, every element
 // written, every counter, and the canaries behind every array.
 //
 // ZEMBRA_EQUIVALENCE_FILES raises the number of base files (default 24) and
@@ -19,6 +19,7 @@
 #include "support/beatmap_fixture.h"
 #include "support/engine_loader.h"
 #include "support/guarded_buffer.h"
+#include "support/library_pair.h"
 
 namespace zembra_test {
 namespace {
@@ -82,64 +83,23 @@ Capacities draw_capacities(zembra_tools::CorpusRng& rng, const std::string& inpu
     return caps;
 }
 
-template <typename T>
-void expect_same_elements(const T* a, const T* b, uint64_t count, const char* what,
-                          const std::string& where) {
-    for (uint64_t i = 0; i < count; ++i) {
-        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
-            ADD_FAILURE() << what << "[" << i << "] differs: " << where;
-            return;
-        }
-    }
-}
-
-void compare_libraries(const std::string& input, const Capacities& caps, int32_t format_version,
-                       const std::string& where) {
-    const GuardedBuffer buf(input);
-    BeatmapFixture fast(caps);
-    BeatmapFixture scalar(caps);
-    // A file without a header keeps the caller's version.
-    fast.map.FormatVersion = format_version;
-    scalar.map.FormatVersion = format_version;
-    fast.parse(fast_engine(), buf.view(), ZEMBRA_ALL_SECTIONS);
-    scalar.parse(scalar_engine(), buf.view(), ZEMBRA_ALL_SECTIONS);
-
-    const Beatmap a = without_array_pointers(fast.map);
-    const Beatmap b = without_array_pointers(scalar.map);
-    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "record differs: " << where;
-    ASSERT_TRUE(fast.canaries_intact()) << where;
-    ASSERT_TRUE(scalar.canaries_intact()) << where;
-    const Beatmap& m = fast.map;
-    expect_same_elements(m.Breaks.items, scalar.map.Breaks.items, m.Breaks.count, "Breaks", where);
-    expect_same_elements(m.ComboColours.items, scalar.map.ComboColours.items, m.ComboColours.count,
-                         "ComboColours", where);
-    expect_same_elements(m.TimingPoints.items, scalar.map.TimingPoints.items, m.TimingPoints.count,
-                         "TimingPoints", where);
-    expect_same_elements(m.HitObjects.items, scalar.map.HitObjects.items, m.HitObjects.count,
-                         "HitObjects", where);
-    expect_same_elements(m.Sliders.items, scalar.map.Sliders.items, m.Sliders.count, "Sliders", where);
-    expect_same_elements(m.PathSegments.items, scalar.map.PathSegments.items, m.PathSegments.count,
-                         "PathSegments", where);
-    expect_same_elements(m.PathPoints.items, scalar.map.PathPoints.items, m.PathPoints.count,
-                         "PathPoints", where);
-    expect_same_elements(m.VelocityPresets.items, scalar.map.VelocityPresets.items,
-                         m.VelocityPresets.count, "VelocityPresets", where);
-}
-
 TEST(WholeFileEquivalence, GeneratedMapsAndTheirMutants) {
     const uint64_t files = env_count("ZEMBRA_EQUIVALENCE_FILES", 24);
     const uint64_t mutants = env_count("ZEMBRA_EQUIVALENCE_MUTATIONS", 24);
     constexpr int32_t kVersions[] = {4, 14, 127, 128};
     zembra_tools::CorpusRng rng(0x5eed0f11e5u);
+    LibraryPair pair;
     uint64_t fast_lines = 0;
     for (uint64_t n = 1; n <= files; ++n) {
         const std::string base = zembra_tools::generate_beatmap(7, n, 12 * 1024);
         for (uint64_t k = 0; k <= mutants; ++k) {
             const std::string input = k == 0 ? base : mutate(base, rng);
             const int32_t version = kVersions[rng.below(4)];
-            const std::string where = "file " + std::to_string(n) + " mutant " + std::to_string(k);
-            compare_libraries(input, draw_capacities(rng, input), version, where);
-            if (HasFatalFailure()) return;
+            // A file without a header keeps the caller's version.
+            const GuardedBuffer buf(input);
+            const CheckResult r = pair.parse(buf, ZEMBRA_ALL_SECTIONS, draw_capacities(rng, input),
+                                             with_version(version));
+            ASSERT_TRUE(r.ok()) << "file " << n << " mutant " << k << ": " << r.message;
         }
         // The unmutated maps must actually exercise the fast routes.
         BeatmapFixture probe(Capacities::all(1 << 16));

@@ -19,64 +19,30 @@
 #include "support/beatmap_fixture.h"
 #include "support/engine_loader.h"
 #include "support/guarded_buffer.h"
+#include "support/library_pair.h"
 #include "support/record_checks.h"
+#include "support/sample_beatmap.h"
 
 namespace zembra_test {
 namespace {
 
-static_assert(kRecordSentinel == kSentinelByte && kRecordCanaryElements == kCanaryElements,
-              "the checks and the fixture agree on sentinels");
-
 constexpr SectionMask kAllKnown = 0x1FE;
 constexpr SectionMask kEverything = 0x3FE;
-
-CallSetup setup_of(const BeatmapFixture& f, const GuardedBuffer& input) {
-    CallSetup s{};
-    s.input = input.data();
-    s.input_size = input.size();
-    s.arrays[kBreaks] = {f.breaks.storage.data(), f.breaks.capacity};
-    s.arrays[kComboColours] = {f.colours.storage.data(), f.colours.capacity};
-    s.arrays[kTimingPoints] = {f.timing_points.storage.data(), f.timing_points.capacity};
-    s.arrays[kHitObjects] = {f.hit_objects.storage.data(), f.hit_objects.capacity};
-    s.arrays[kSliders] = {f.sliders.storage.data(), f.sliders.capacity};
-    s.arrays[kPathSegments] = {f.path_segments.storage.data(), f.path_segments.capacity};
-    s.arrays[kPathPoints] = {f.path_points.storage.data(), f.path_points.capacity};
-    s.arrays[kVelocityPresets] = {f.velocity_presets.storage.data(), f.velocity_presets.capacity};
-    return s;
-}
-
-using RecordInit = void (*)(Beatmap&);
 
 // One case on both libraries, each on a freshly sentinel-filled record;
 // the input ends at a PROT_NONE page. Returns the first fault. `counts`, if
 // given, receives the fast library's element counts.
 CheckResult run_case(std::string_view text, SectionMask mask, const Capacities& caps,
-                     RecordInit init = nullptr, uint64_t* counts = nullptr) {
-    static BeatmapFixture fast;
-    static BeatmapFixture scalar;
+                     const RecordInit& init = nullptr, uint64_t* counts = nullptr) {
+    static LibraryPair pair;
     const GuardedBuffer input(text);
-    fast.reset(caps);
-    scalar.reset(caps);
-    if (init != nullptr) {
-        init(fast.map);
-        init(scalar.map);
-    }
-    fast.parse(fast_engine(), input.view(), mask);
-    scalar.parse(scalar_engine(), input.view(), mask);
-    const CallSetup sf = setup_of(fast, input);
-    const CallSetup ss = setup_of(scalar, input);
+    const CheckResult r = pair.parse(input, mask, caps, init);
     if (counts != nullptr) {
         for (size_t i = 0; i < kArrayCount; ++i) {
-            std::memcpy(&counts[i], record_bytes(fast.map) + kArrays[i].offset + 8, 8);
+            std::memcpy(&counts[i], record_bytes(pair.fast.map) + kArrays[i].offset + 8, 8);
         }
     }
-    CheckResult r = check_contract(fast.map, sf);
-    if (!r) return CheckResult::fail("fast: %s", r.message);
-    r = check_contract(scalar.map, ss);
-    if (!r) return CheckResult::fail("scalar: %s", r.message);
-    r = compare_calls(fast.map, sf, scalar.map, ss);
-    if (!r) return CheckResult::fail("fast vs scalar: %s", r.message);
-    return {};
+    return r;
 }
 
 std::string repeat(std::string_view s, size_t n) {
@@ -496,7 +462,7 @@ TEST(AdversarialNumbers, DigitRunsInEveryNumericField) {
 
 // Every kind of element several times over, in both position formats.
 std::string rich_map(int32_t version) {
-    std::string s = "osu file format v" + std::to_string(version) + "\r\n";
+    std::string s = ZEMBRA_TEST_FORMAT_HEADER + std::to_string(version) + "\r\n";
     s += "[General]\nMode: 0\nAudioFilename: a.mp3\n";
     s += "[Editor]\nVelocityPresets: 0.5,1,1.5,2\nBookmarks: 1,2,3\n";
     s += "[Metadata]\nTitle:t\nBeatmapID:5\n";

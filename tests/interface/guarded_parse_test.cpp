@@ -8,33 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "support/beatmap_fixture.h"
-#include "support/engine_loader.h"
 #include "support/guarded_buffer.h"
+#include "support/library_pair.h"
 #include "support/sample_beatmap.h"
 
 namespace zembra_test {
 namespace {
-
-// The record with the array pointers blanked (they point at each fixture's
-// own storage), then every array's storage, canaries included.
-std::string observable_bytes(const BeatmapFixture& f) {
-    const Beatmap m = without_array_pointers(f.map);
-    std::string s(reinterpret_cast<const char*>(&m), sizeof m);
-    auto add = [&s](const auto& array) {
-        s.append(reinterpret_cast<const char*>(array.storage.data()),
-                 array.storage.size() * sizeof(array.storage[0]));
-    };
-    add(f.breaks);
-    add(f.colours);
-    add(f.timing_points);
-    add(f.hit_objects);
-    add(f.sliders);
-    add(f.path_segments);
-    add(f.path_points);
-    add(f.velocity_presets);
-    return s;
-}
 
 std::string with_line_ends(const std::string& text, const char* terminator) {
     std::string out;
@@ -57,21 +36,17 @@ TEST(GuardedParse, EveryPrefixOfAFileInBothLibraries) {
     const SectionMask masks[] = {ZEMBRA_ALL_SECTIONS | ZEMBRA_SECTION_BIT(SectionUnknown),
                                  ZEMBRA_SECTION_BIT(SectionHitObjects) | ZEMBRA_SECTION_BIT(SectionEditor)};
     GuardedBuffer input;
+    LibraryPair pair;
     size_t failures = 0;
     for (const std::string& text : variants) {
         for (size_t len = 0; len <= text.size(); ++len) {
             input.assign(std::string_view(text).substr(0, len));
             for (const Capacities& caps : capacities) {
                 for (SectionMask mask : masks) {
-                    BeatmapFixture fast(caps), scalar(caps);
-                    fast.parse(fast_engine(), input.view(), mask);
-                    scalar.parse(scalar_engine(), input.view(), mask);
-                    const bool same = observable_bytes(fast) == observable_bytes(scalar);
-                    const bool intact = fast.canaries_intact() && scalar.canaries_intact();
-                    if ((!same || !intact) && ++failures <= 5) {
-                        ADD_FAILURE() << "prefix of " << len << " bytes, mask " << mask
-                                      << (same ? "" : ": libraries differ")
-                                      << (intact ? "" : ": written past a capacity") << "\n"
+                    const CheckResult r = pair.parse(input, mask, caps);
+                    if (!r && ++failures <= 5) {
+                        ADD_FAILURE() << "prefix of " << len << " bytes, mask " << mask << ": "
+                                      << r.message << "\n"
                                       << printable(input.view());
                     }
                 }

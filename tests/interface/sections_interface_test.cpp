@@ -13,6 +13,8 @@
 #include "support/beatmap_fixture.h"
 #include "support/engine_loader.h"
 #include "support/guarded_buffer.h"
+#include "support/library_pair.h"
+#include "support/sample_beatmap.h"
 
 namespace zembra_test {
 namespace {
@@ -95,28 +97,12 @@ std::string text(StrView v, const GuardedBuffer& input) {
     return std::string(v.data, v.size);
 }
 
-// The two records are equal byte for byte once the array pointers of one
-// are made those of the other, and so are the array elements they wrote.
-void expect_same_result(const ParsedFile& fast, const ParsedFile& scalar) {
-    Beatmap a = fast.fixture.map;
-    Beatmap b = scalar.fixture.map;
-    b.Breaks.items = a.Breaks.items;
-    b.ComboColours.items = a.ComboColours.items;
-    b.TimingPoints.items = a.TimingPoints.items;
-    b.HitObjects.items = a.HitObjects.items;
-    b.Sliders.items = a.Sliders.items;
-    b.PathSegments.items = a.PathSegments.items;
-    b.PathPoints.items = a.PathPoints.items;
-    b.VelocityPresets.items = a.VelocityPresets.items;
-    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "records differ";
-    const auto same_storage = [](const auto& x, const auto& y) {
-        return x.storage.size() == y.storage.size() &&
-               std::memcmp(x.storage.data(), y.storage.data(),
-                           x.storage.size() * sizeof(x.storage[0])) == 0;
-    };
-    EXPECT_TRUE(same_storage(fast.fixture.breaks, scalar.fixture.breaks));
-    EXPECT_TRUE(same_storage(fast.fixture.colours, scalar.fixture.colours));
-    EXPECT_TRUE(same_storage(fast.fixture.velocity_presets, scalar.fixture.velocity_presets));
+// Both libraries agree on the input (library_pair.h).
+void expect_same_result(const GuardedBuffer& input, const Capacities& caps = {},
+                        SectionMask mask = kKnownSections) {
+    LibraryPair pair;
+    const CheckResult r = pair.parse(input, mask, caps);
+    EXPECT_TRUE(r.ok()) << r.message;
 }
 
 TEST(SectionsInterface, HandWrittenFileFillsEveryMemberItSets) {
@@ -210,7 +196,7 @@ TEST(SectionsInterface, HandWrittenFileFillsEveryMemberItSets) {
     for (const Untouched& u : untouched) EXPECT_TRUE(sentinel_kept(m, u.offset, u.size)) << u.name;
     EXPECT_TRUE(run.fixture.canaries_intact());
 
-    expect_same_result(run, ParsedFile(scalar_engine(), input));
+    expect_same_result(input);
 }
 
 TEST(SectionsInterface, OldVersionAndSmallCapacities) {
@@ -244,7 +230,7 @@ TEST(SectionsInterface, OldVersionAndSmallCapacities) {
     EXPECT_EQ(m.RejectedLines, 3u);
     EXPECT_TRUE(run.fixture.canaries_intact());
 
-    expect_same_result(run, ParsedFile(scalar_engine(), input, caps));
+    expect_same_result(input, caps);
 }
 
 TEST(SectionsInterface, UnrequestedSectionsSetNothing) {
@@ -294,7 +280,7 @@ std::string generated_file(uint64_t seed) {
     };
     const char* const separators[] = {":", " : ", ",", ", ", "", "\xC2\xA0:"};
     const char* const ends[] = {"\n", "\r\n", "\r", " // note\n", "\n\n"};
-    std::string file = next(2) ? "osu file format v14\n" : "osu file format v3\n";
+    std::string file = ZEMBRA_TEST_FORMAT_HEADER + std::string(next(2) ? "14\n" : "3\n");
     for (size_t line = 0; line < 60; ++line) {
         if (next(8) == 0) {
             file += headers[next(std::size(headers))];
@@ -317,11 +303,8 @@ TEST(SectionsInterface, GeneratedFilesGiveTheSameResultInBothLibraries) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
         const GuardedBuffer input(generated_file(seed));
         const Capacities caps = seed % 3 == 0 ? Capacities::all(2) : Capacities{};
-        const ParsedFile fast(fast_engine(), input, caps, ZEMBRA_ALL_SECTIONS);
-        const ParsedFile scalar(scalar_engine(), input, caps, ZEMBRA_ALL_SECTIONS);
         SCOPED_TRACE(seed);
-        expect_same_result(fast, scalar);
-        EXPECT_TRUE(fast.fixture.canaries_intact());
+        expect_same_result(input, caps, ZEMBRA_ALL_SECTIONS);
         if (HasFailure()) break;
     }
 }

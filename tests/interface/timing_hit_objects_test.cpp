@@ -11,6 +11,7 @@
 #include "support/beatmap_fixture.h"
 #include "support/engine_loader.h"
 #include "support/guarded_buffer.h"
+#include "support/library_pair.h"
 
 namespace zembra_test {
 namespace {
@@ -46,43 +47,18 @@ std::string sample_file() {
            "1,2,6000,1,0";
 }
 
-template <typename T>
-bool same_bytes(const GuardedArray<T>& a, const GuardedArray<T>& b, uint64_t n) {
-    return std::memcmp(a.storage.data(), b.storage.data(), n * sizeof(T)) == 0;
-}
-
 // Both libraries over the same guarded input, each into its own fixture
 // with the given format version.
 struct BothEngines {
     GuardedBuffer input;
-    BeatmapFixture fast;
-    BeatmapFixture scalar;
+    LibraryPair pair;
+    CheckResult result;
+    const BeatmapFixture& fast = pair.fast;
 
     BothEngines(std::string_view text, int32_t version, const Capacities& caps)
-        : input(text), fast(caps), scalar(caps) {
-        fast.map.FormatVersion = version;
-        scalar.map.FormatVersion = version;
-        fast.parse(fast_engine(), input.view(), kMask);
-        scalar.parse(scalar_engine(), input.view(), kMask);
-    }
+        : input(text), result(pair.parse(input, kMask, caps, with_version(version))) {}
 
-    void expect_identical() const {
-        const Beatmap& f = fast.map;
-        const Beatmap& s = scalar.map;
-        EXPECT_EQ(f.FastObjectLines, s.FastObjectLines);
-        EXPECT_EQ(f.GeneralObjectLines, s.GeneralObjectLines);
-        EXPECT_EQ(f.RejectedLines, s.RejectedLines);
-        ASSERT_EQ(f.TimingPoints.count, s.TimingPoints.count);
-        ASSERT_EQ(f.HitObjects.count, s.HitObjects.count);
-        ASSERT_EQ(f.Sliders.count, s.Sliders.count);
-        ASSERT_EQ(f.PathSegments.count, s.PathSegments.count);
-        ASSERT_EQ(f.PathPoints.count, s.PathPoints.count);
-        EXPECT_TRUE(same_bytes(fast.timing_points, scalar.timing_points, f.TimingPoints.count));
-        EXPECT_TRUE(same_bytes(fast.hit_objects, scalar.hit_objects, f.HitObjects.count));
-        EXPECT_TRUE(same_bytes(fast.sliders, scalar.sliders, f.Sliders.count));
-        EXPECT_TRUE(same_bytes(fast.path_segments, scalar.path_segments, f.PathSegments.count));
-        EXPECT_TRUE(same_bytes(fast.path_points, scalar.path_points, f.PathPoints.count));
-    }
+    void expect_identical() const { EXPECT_TRUE(result.ok()) << result.message; }
 };
 
 std::string_view text_of(StrView v) { return {v.data, static_cast<size_t>(v.size)}; }
@@ -127,7 +103,6 @@ TEST(TimingAndHitObjects, SmallFileThroughBothLibraries) {
     const BeatmapFixture& fx = run.fast;
     const Beatmap& m = fx.map;
     EXPECT_TRUE(run.fast.canaries_intact());
-    EXPECT_TRUE(run.scalar.canaries_intact());
     expect_sentinel_elsewhere(m);
 
     EXPECT_EQ(m.FormatVersion, 14);
@@ -227,7 +202,7 @@ TEST(TimingAndHitObjects, SmallCapacitiesNeverOverflow) {
         EXPECT_LE(m.PathSegments.count, cap);
         EXPECT_LE(m.PathPoints.count, cap);
         EXPECT_TRUE(run.fast.canaries_intact()) << "capacity " << cap;
-        EXPECT_TRUE(run.scalar.canaries_intact()) << "capacity " << cap;
+        EXPECT_TRUE(run.pair.scalar.canaries_intact()) << "capacity " << cap;
         // Counters do not depend on the capacity; every line lost to a full
         // array is one more rejected line.
         EXPECT_EQ(m.FastObjectLines, 5u);

@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "sentinels.h"
 #include "zembra_engine.h"
 
 namespace zembra_test {
-
-inline constexpr unsigned char kSentinelByte = 0xA5;
-inline constexpr size_t kCanaryElements = 4;
 
 struct Capacities {
     uint64_t breaks = 64;
@@ -105,20 +103,6 @@ struct BeatmapFixture {
         engine->parse(&view, &map, &mask);
     }
 };
-
-// The record with its array pointers blanked: two fixtures' records compare
-// equal byte for byte when the engine wrote the same into both.
-inline Beatmap without_array_pointers(Beatmap m) {
-    m.Breaks.items = nullptr;
-    m.ComboColours.items = nullptr;
-    m.TimingPoints.items = nullptr;
-    m.HitObjects.items = nullptr;
-    m.Sliders.items = nullptr;
-    m.PathSegments.items = nullptr;
-    m.PathPoints.items = nullptr;
-    m.VelocityPresets.items = nullptr;
-    return m;
-}
 
 // Byte range [offset, offset + n) of the record still holds the sentinel.
 inline bool sentinel_kept(const Beatmap& map, size_t offset, size_t n) {

@@ -15,12 +15,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sentinels.h"
 #include "zembra_engine.h"
 
-namespace zembra_test {
+// The messages use C99 conversions (%zu); a Windows build formats them with
+// the MinGW C99 printf (__USE_MINGW_ANSI_STDIO, set by tests/CMakeLists.txt),
+// and is checked against it.
+#if defined(__MINGW32__)
+#define ZEMBRA_TEST_PRINTF_FORMAT gnu_printf
+#else
+#define ZEMBRA_TEST_PRINTF_FORMAT printf
+#endif
 
-inline constexpr unsigned char kRecordSentinel = 0xA5;
-inline constexpr size_t kRecordCanaryElements = 4;
+namespace zembra_test {
 
 // The first fault found, as text; empty when there is none.
 struct CheckResult {
@@ -29,7 +36,8 @@ struct CheckResult {
     bool ok() const { return message[0] == '\0'; }
     explicit operator bool() const { return ok(); }
 
-    static CheckResult fail(const char* format, ...) __attribute__((format(printf, 1, 2))) {
+    static CheckResult fail(const char* format, ...)
+        __attribute__((format(ZEMBRA_TEST_PRINTF_FORMAT, 1, 2))) {
         CheckResult r;
         va_list args;
         va_start(args, format);
@@ -133,7 +141,7 @@ inline StrView view_at(const void* base, size_t offset) {
 inline bool all_sentinel(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) {
-        if (b[i] != kRecordSentinel) return false;
+        if (b[i] != kSentinelByte) return false;
     }
     return true;
 }
@@ -194,8 +202,8 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
         if (a.items == nullptr) continue;
         const size_t es = kArrays[i].element_size;
         const auto* canary = static_cast<const unsigned char*>(a.items) + a.capacity * es;
-        for (size_t b = 0; b < kRecordCanaryElements * es; ++b) {
-            if (canary[b] != kRecordSentinel) {
+        for (size_t b = 0; b < kCanaryElements * es; ++b) {
+            if (canary[b] != kSentinelByte) {
                 return CheckResult::fail("%s: canary byte %zu after capacity %llu was overwritten",
                                          kArrays[i].name, b,
                                          static_cast<unsigned long long>(a.capacity));

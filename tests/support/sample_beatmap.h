@@ -3,8 +3,12 @@
 // C++.
 #pragma once
 
+// The text in front of the version number on a header line, for tests that
+// build header lines; case tables keep their input text as it stands.
+#define ZEMBRA_TEST_FORMAT_HEADER "osu file format v"
+
 static const char kSampleBeatmap[] =
-    "osu file format v14\n"
+    ZEMBRA_TEST_FORMAT_HEADER "14\n"
     "\n"
     "[General]\n"
     "AudioFilename: track.mp3\n"

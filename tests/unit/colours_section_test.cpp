@@ -21,7 +21,7 @@ struct ColoursRun {
     explicit ColoursRun(std::string_view text, uint64_t capacity = 64)
         : run(text,
               [this](const char* b, const char* e, Beatmap* m) {
-                  return read_colours_section(b, e, m, &colour_count);
+                  return read_colours_section(b, e, m, &state);
               },
               colours_capacity(capacity)) {}
 
@@ -36,7 +36,8 @@ struct ColoursRun {
         return std::vector<ComboColour>(items, items + colour_count);
     }
 
-    uint64_t colour_count = 0;
+    ParseState state{};
+    uint64_t& colour_count = state.ColourCount;
     SectionRun run;
 };
 

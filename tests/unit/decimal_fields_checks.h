@@ -428,25 +428,3 @@ TEST(VARIANT_SUITE(DecimalReaders), PublicConversionVectors) {
 
 }  // namespace
 }  // namespace zembra
-
-#include "variant_entries.h"
-
-#if ZEMBRA_FAST_PATHS
-#define VARIANT_ENTRY(name) name##_fast
-#else
-#define VARIANT_ENTRY(name) name##_scalar
-#endif
-
-namespace zembra_test {
-
-const char* VARIANT_ENTRY(scan_double)(const char* b, const char* e, double* out) {
-    return zembra::scan_double(b, e, out);
-}
-const char* VARIANT_ENTRY(read_double_field)(const char* b, const char* e, double* out, double bound) {
-    return zembra::read_double_field(b, e, out, bound);
-}
-const char* VARIANT_ENTRY(read_float_field)(const char* b, const char* e, float* out, float bound) {
-    return zembra::read_float_field(b, e, out, bound);
-}
-
-}  // namespace zembra_test

@@ -18,10 +18,11 @@ using zembra_test::sentinel_value;
 struct DifficultyRun {
     explicit DifficultyRun(std::string_view text)
         : run(text, [this](const char* b, const char* e, Beatmap* m) {
-              return read_difficulty_section(b, e, &pending, m);
+              return read_difficulty_section(b, e, m, &state);
           }) {}
 
-    PendingApproachRate pending{0.0, 0};
+    ParseState state{};
+    PendingApproachRate& pending = state.PendingApproachRate;
     SectionRun run;
 };
 

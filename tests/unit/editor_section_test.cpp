@@ -27,10 +27,10 @@ Capacities with_presets(uint64_t capacity) {
 
 struct EditorRun {
     explicit EditorRun(std::string_view text, uint64_t capacity = 16, uint64_t earlier_count = 0)
-        : preset_count(earlier_count),
+        : state(with_preset_count(earlier_count)),
           run(text,
               [this](const char* b, const char* e, Beatmap* m) {
-                  return read_editor_section(b, e, &presets_seen, m, &preset_count);
+                  return read_editor_section(b, e, m, &state);
               },
               with_presets(capacity)) {}
 
@@ -39,8 +39,15 @@ struct EditorRun {
         return std::vector<double>(items, items + n);
     }
 
-    uint8_t presets_seen = 0;
-    uint64_t preset_count;
+    static ParseState with_preset_count(uint64_t count) {
+        ParseState s{};
+        s.PresetCount = count;
+        return s;
+    }
+
+    ParseState state;
+    uint8_t& presets_seen = state.PresetsSeen;
+    uint64_t& preset_count = state.PresetCount;
     SectionRun run;
 };
 

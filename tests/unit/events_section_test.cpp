@@ -23,7 +23,8 @@ struct EventsRun {
     explicit EventsRun(std::string_view text, int32_t time_offset = 0, uint64_t capacity = 64)
         : run(text,
               [this, time_offset](const char* b, const char* e, Beatmap* m) {
-                  return read_events_section(m, &break_count, b, e, time_offset);
+                  state.TimeOffset = time_offset;
+                  return read_events_section(b, e, m, &state);
               },
               breaks_capacity(capacity)) {}
 
@@ -42,7 +43,8 @@ struct EventsRun {
         return v;
     }
 
-    uint64_t break_count = 0;
+    ParseState state{};
+    uint64_t& break_count = state.BreakCount;
     SectionRun run;
 };
 

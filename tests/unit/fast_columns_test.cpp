@@ -1,6 +1,6 @@
 // The vector decoder of the five leading hit-object columns against the
-// general column readers, and the circle-ending test against its byte-wise
-// definition.
+// engine's shape definition and general column readers, and the
+// hit-sample ending test against its byte-wise definition.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "fast_path_test_support.h"
-#include "fields/decimal_fields.h"
-#include "fields/int_fields.h"
-#include "hitobjects/fast_columns_avx2.h"
+#include "hitobjects/fast_columns.h"
 #include "hitobjects/fast_shape_table.h"
+#include "hitobjects/object_columns.h"
+#include "variant_entries.h"
 
 namespace zembra {
 namespace {
@@ -21,84 +21,34 @@ using zembra_test::TextRandom;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// The fast shape by its definition: widths 1-3, 1-3, 1-10, 1-3, 1-2 of
-// digits separated by single commas, then ',' or the end of the line.
-// Yields the terminator offset.
-bool reference_fast_shape(std::string_view line, size_t* terminator) {
-    const size_t max_width[5] = {3, 3, 10, 3, 2};
-    size_t i = 0;
-    for (int column = 0; column < 5; ++column) {
-        const size_t start = i;
-        while (i < line.size() && digit(line[i])) ++i;
-        const size_t width = i - start;
-        if (width < 1 || width > max_width[column]) return false;
-        if (column < 4) {
-            if (i >= line.size() || line[i] != ',') return false;
-            ++i;
-        }
-    }
-    if (i < line.size() && line[i] != ',') return false;
-    *terminator = i;
-    return true;
-}
-
-// The five columns as the general reader reads them.
-struct GeneralColumns {
-    bool ok = false;
-    float x = 0, y = 0;
-    double time = 0;
-    int64_t type = 0, hit_sound = 0;
-    const char* terminator = nullptr;
-};
-
-GeneralColumns read_general_columns(const char* q, const char* e) {
-    GeneralColumns g;
-    const char* p = read_float_field(q, e, &g.x, 131072.0f);
-    if (p == q || p >= e || *p != ',') return g;
-    const char* c = p + 1;
-    p = read_float_field(c, e, &g.y, 131072.0f);
-    if (p == c || p >= e || *p != ',') return g;
-    c = p + 1;
-    p = read_double_field(c, e, &g.time, 2147483647.0);
-    if (p == c || p >= e || *p != ',') return g;
-    c = p + 1;
-    p = read_int_field(c, e, &g.type);
-    if (p == c || p >= e || *p != ',') return g;
-    c = p + 1;
-    p = read_int_field(c, e, &g.hit_sound);
-    if (p == c || (p < e && *p != ',')) return g;
-    g.terminator = p;
-    g.ok = true;
-    return g;
-}
-
 // Runs the decoder on `line` followed by `tail` and holds it against the
-// reference shape and the general readers. Returns whether it decoded.
-bool expect_same_as_general(const ScanConstants& constants, std::string_view line,
-                            std::string_view tail) {
+// engine's definitions: the shape by decode_fast_columns_scalar, the values
+// by the scalar build's general column readers. Returns whether it decoded.
+bool expect_same_as_general(std::string_view line, std::string_view tail) {
     PlacedLine placed(line, tail);
     const std::string where = "line '" + std::string(line) + "' tail '" + std::string(tail) + "'";
-    FastColumns fast{};
+    FastColumnValues fast{};
     const bool decoded = decode_fast_columns_avx2(placed.begin(), placed.line_end(),
-                                                  placed.input_end(), &constants, &fast);
-    size_t terminator = 0;
-    const bool shape = reference_fast_shape(line, &terminator);
-    EXPECT_EQ(decoded, shape) << where;
-    if (!decoded || !shape) return decoded;
+                                                  placed.input_end(), &fast);
+    FastColumnValues shape{};
+    EXPECT_EQ(decoded, decode_fast_columns_scalar(placed.begin(), placed.line_end(), &shape))
+        << where;
+    if (!decoded) return decoded;
+    EXPECT_EQ(fast.terminator, shape.terminator) << where;
 
-    EXPECT_EQ(fast.terminator, placed.begin() + terminator) << where;
-    const GeneralColumns general = read_general_columns(placed.begin(), placed.line_end());
+    zembra_test::ObjectColumns general{};
+    const char* after = zembra_test::read_common_columns_scalar(
+        placed.begin(), placed.line_end(), kFractionalPositionsVersion, &general);
     if (fast.time > 2147483647u) {
-        EXPECT_FALSE(general.ok) << where << ": the general reader rejects the time too";
+        EXPECT_EQ(after, nullptr) << where << ": the general reader rejects the time too";
         return decoded;
     }
-    EXPECT_TRUE(general.ok) << where;
+    EXPECT_EQ(after, fast.terminator) << where;
     EXPECT_EQ(static_cast<float>(fast.x), general.x) << where;
     EXPECT_EQ(static_cast<float>(fast.y), general.y) << where;
     EXPECT_EQ(static_cast<double>(fast.time), general.time) << where;
     EXPECT_EQ(int64_t{fast.type}, general.type) << where;
     EXPECT_EQ(int64_t{fast.hit_sound}, general.hit_sound) << where;
-    EXPECT_EQ(fast.terminator, general.terminator) << where;
     return decoded;
 }
 
@@ -109,7 +59,6 @@ struct ColumnsCase {
 };
 
 TEST(FastColumns, EdgeCases) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     const ColumnsCase cases[] = {
         {"256,192,12345,1,0", true, "preset shape 3,3,5,1,1"},
         {"256,192,123456,1,0", true, "preset shape 3,3,6,1,1"},
@@ -142,7 +91,7 @@ TEST(FastColumns, EdgeCases) {
     };
     for (const ColumnsCase& c : cases) {
         for (std::string_view tail : {"", "\n", "\r\n7,8", "99,99", ",,,,"}) {
-            EXPECT_EQ(expect_same_as_general(constants, c.line, tail), c.decoded)
+            EXPECT_EQ(expect_same_as_general(c.line, tail), c.decoded)
                 << c.why << " (tail '" << tail << "')";
         }
     }
@@ -151,16 +100,15 @@ TEST(FastColumns, EdgeCases) {
 // A line whose first bytes pass for the shape only if bytes past its end
 // were read.
 TEST(FastColumns, BytesPastTheLineEndDoNotCount) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     const std::string_view cut_short[] = {"1,2,3,1", "1,2,3,1,", "256,192,1234", "256,192,12345,1,"};
     for (std::string_view line : cut_short) {
-        EXPECT_FALSE(expect_same_as_general(constants, line, "0,0:0:0:0:")) << line;
+        EXPECT_FALSE(expect_same_as_general(line, "0,0:0:0:0:")) << line;
     }
     // The hit sound is cut at the line end, not continued by the digits after it.
     PlacedLine placed("256,192,12345,1,7", "8");
-    FastColumns fast{};
+    FastColumnValues fast{};
     ASSERT_TRUE(decode_fast_columns_avx2(placed.begin(), placed.line_end(), placed.input_end(),
-                                         &constants, &fast));
+                                         &fast));
     EXPECT_EQ(fast.hit_sound, 7u);
     EXPECT_EQ(fast.terminator, placed.line_end());
 }
@@ -188,7 +136,6 @@ std::string random_fast_line(TextRandom& r, const unsigned widths[5]) {
 
 // Every width combination with random digits and random endings and tails.
 TEST(FastColumns, EveryWidthCombinationMatchesTheGeneralReaders) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     TextRandom r(0x5eed0001);
     const uint64_t rounds = zembra_test::equivalence_rounds(6);
     uint64_t decoded = 0, total = 0;
@@ -200,7 +147,7 @@ TEST(FastColumns, EveryWidthCombinationMatchesTheGeneralReaders) {
                         for (unsigned whs = 1; whs <= 2; ++whs) {
                             const unsigned widths[5] = {wx, wy, wt, wtype, whs};
                             const std::string line = random_fast_line(r, widths);
-                            decoded += expect_same_as_general(constants, line,
+                            decoded += expect_same_as_general(line,
                                                               zembra_test::random_tail(r));
                             ++total;
                         }
@@ -211,7 +158,6 @@ TEST(FastColumns, EveryWidthCombinationMatchesTheGeneralReaders) {
 // Lines one edit away from the shape: a byte replaced, inserted or removed.
 // Most leave the shape; the decoder must agree with the reference on which.
 TEST(FastColumns, NearMissesAgreeWithTheReference) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     TextRandom r(0x5eed0002);
     const uint64_t lines = 8000 * zembra_test::equivalence_rounds(1);
     const std::string_view alphabet = "0123456789,,,-+. \t:|xe\r";
@@ -235,49 +181,48 @@ TEST(FastColumns, NearMissesAgreeWithTheReference) {
         // A CR or LF inside the text ends the line there, as the reader
         // would see it.
         line = line.substr(0, line.find_first_of("\r\n"));
-        expect_same_as_general(constants, line, zembra_test::random_tail(r));
+        expect_same_as_general(line, zembra_test::random_tail(r));
         if (HasFailure()) return;
     }
 }
 
-bool reference_circle_ending(std::string_view rest) {
-    if (rest.size() != 9 || rest[0] != ',') return false;
-    for (size_t i = 1; i < 9; ++i) {
-        if (i % 2 == 1 ? !digit(rest[i]) : rest[i] != ':') return false;
+bool reference_sample_ending(std::string_view rest) {
+    if (rest.size() != 8) return false;
+    for (size_t i = 0; i < 8; ++i) {
+        if (i % 2 == 0 ? !digit(rest[i]) : rest[i] != ':') return false;
     }
     return true;
 }
 
-TEST(FastColumns, CircleSampleEnding) {
+TEST(FastColumns, SampleEnding) {
     struct Case {
         std::string_view rest;
         bool ok;
         const char* why;
     };
     const Case cases[] = {
-        {",0:0:0:0:", true, "the common ending"},
-        {",1:2:3:9:", true, "other digits"},
-        {",0:0:0:0:x", false, "more text follows"},
-        {",0:0:0:0", false, "one byte short"},
-        {",0:0:0:00", false, "digit for the last colon"},
-        {",0;0:0:0:", false, "';' is one above ':'"},
-        {",0909090:", false, "'9' is not a colon"},
-        {",/:0:0:0:", false, "'/' is one below '0'"},
-        {",::0:0:0:", false, "colon for a digit"},
-        {";0:0:0:0:", false, "no comma"},
+        {"0:0:0:0:", true, "the common ending"},
+        {"1:2:3:9:", true, "other digits"},
+        {"0:0:0:0:x", false, "more text follows"},
+        {"0:0:0:0", false, "one byte short"},
+        {"0:0:0:00", false, "digit for the last colon"},
+        {"0;0:0:0:", false, "';' is one above ':'"},
+        {"0909090:", false, "'9' is not a colon"},
+        {"/:0:0:0:", false, "'/' is one below '0'"},
+        {"::0:0:0:", false, "colon for a digit"},
     };
     for (const Case& c : cases) {
         PlacedLine placed(c.rest, "0:");
-        EXPECT_EQ(check_circle_sample_ending(placed.begin(), placed.line_end()), c.ok) << c.why;
+        EXPECT_EQ(check_sample_ending(placed.begin(), placed.line_end()), c.ok) << c.why;
     }
     TextRandom r(0x5eed0003);
     for (int i = 0; i < 5000; ++i) {
-        std::string rest = ",0:0:0:0:";
-        rest[1 + r.below(8)] = static_cast<char>(r.below(256));
-        if (r.chance(20)) rest[1 + r.below(8)] = static_cast<char>(r.below(256));
+        std::string rest = "0:0:0:0:";
+        rest[r.below(8)] = static_cast<char>(r.below(256));
+        if (r.chance(20)) rest[r.below(8)] = static_cast<char>(r.below(256));
         PlacedLine placed(rest, "");
-        EXPECT_EQ(check_circle_sample_ending(placed.begin(), placed.line_end()),
-                  reference_circle_ending(rest))
+        EXPECT_EQ(check_sample_ending(placed.begin(), placed.line_end()),
+                  reference_sample_ending(rest))
             << rest;
     }
 }

@@ -1,6 +1,6 @@
 // Shared pieces of the fast-path equivalence tests: the round count, a
-// seeded generator with a few text helpers, the scan constants, and lines
-// placed at the very end of readable memory.
+// seeded generator with a few text helpers, and lines placed at the very
+// end of readable memory.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/parse_state.h"
 #include "support/guarded_buffer.h"
 
 namespace zembra_test {
@@ -72,11 +71,5 @@ struct PlacedLine {
     GuardedBuffer buffer;
     size_t length;
 };
-
-inline zembra::ScanConstants make_scan_constants() {
-    zembra::ScanConstants c;
-    zembra::fill_scan_constants(&c);
-    return c;
-}
 
 }  // namespace zembra_test

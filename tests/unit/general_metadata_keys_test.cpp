@@ -16,13 +16,13 @@ using zembra_test::sentinel_value;
 SectionRun general(std::string_view text, int32_t version = 14) {
     return SectionRun(
         text,
-        [](const char* b, const char* e, Beatmap* m) { return read_general_section(b, e, m); },
+        [](const char* b, const char* e, Beatmap* m) { return read_general_section(b, e, m, nullptr); },
         {}, version);
 }
 
 SectionRun metadata(std::string_view text) {
     return SectionRun(text, [](const char* b, const char* e, Beatmap* m) {
-        return read_metadata_section(b, e, m);
+        return read_metadata_section(b, e, m, nullptr);
     });
 }
 

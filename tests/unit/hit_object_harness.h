@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "driver/parse_state.h"
+#include "base/parse_state.h"
 #include "hitobjects/hit_object_reader.h"
 #include "support/beatmap_fixture.h"
 #include "support/guarded_buffer.h"
@@ -14,19 +14,18 @@ namespace zembra_test {
 
 struct HitObjectRun {
     BeatmapFixture fx;
-    zembra::ElementCounts counts{};
-    zembra::ScanConstants constants;
+    zembra::ParseState state{};
+    zembra::ElementCounts& counts = state.ElementCounts;
     const char* stop = nullptr;
 
     explicit HitObjectRun(int32_t format_version, const Capacities& caps = {}) : fx(caps) {
         fx.map.FormatVersion = format_version;
-        zembra::fill_scan_constants(&constants);
     }
 
     // The body ends exactly at the end of readable memory.
     void read(const GuardedBuffer& body, int32_t time_offset = 0) {
-        stop = zembra::read_hit_objects(&fx.map, &counts, body.data(), body.end(), &constants,
-                                        time_offset);
+        state.TimeOffset = time_offset;
+        stop = zembra::read_hit_objects(body.data(), body.end(), &fx.map, &state);
     }
 
     const HitObject& object(size_t i) const { return fx.hit_objects.storage[i]; }

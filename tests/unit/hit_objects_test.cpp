@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "hit_object_harness.h"
-#include "hitobjects/fast_columns.h"
+#include "hitobjects/colon_lists.h"
+#include "hitobjects/fast_shape.h"
 
 namespace zembra_test {
 namespace {
@@ -317,12 +318,10 @@ TEST(FastColumns, ShapeAndValues) {
         {"1,2,3,1,0 ,x", false, 0, 0, 0, 0, 0, 0, "blank after the hit sound"},
         {"1,2,3,1,0:x", false, 0, 0, 0, 0, 0, 0, "colon after the hit sound"},
     };
-    zembra::ScanConstants constants;
-    zembra::fill_scan_constants(&constants);
     for (const Case& c : cases) {
         GuardedBuffer buf(c.line);
-        zembra::FastColumns fc{};
-        ASSERT_EQ(zembra::decode_fast_columns(buf.data(), buf.end(), buf.end(), &constants, &fc), c.fast)
+        zembra::FastColumnValues fc{};
+        ASSERT_EQ(zembra::decode_fast_columns_scalar(buf.data(), buf.end(), &fc), c.fast)
             << c.why;
         if (!c.fast) continue;
         EXPECT_EQ(fc.x, c.x) << c.why;
@@ -334,8 +333,8 @@ TEST(FastColumns, ShapeAndValues) {
     }
     // Bytes after the line end never extend a column.
     GuardedBuffer buf("1,2,3,1,0123,x");
-    zembra::FastColumns fc{};
-    ASSERT_TRUE(zembra::decode_fast_columns(buf.data(), buf.data() + 10, buf.end(), &constants, &fc));
+    zembra::FastColumnValues fc{};
+    ASSERT_TRUE(zembra::decode_fast_columns_scalar(buf.data(), buf.data() + 10, &fc));
     EXPECT_EQ(fc.hit_sound, 1u);
     EXPECT_EQ(fc.terminator, buf.data() + 10);
 }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/int_scan.h"
+#include "base/int_scan.h"
 #include "support/guarded_buffer.h"
 
 namespace zembra {

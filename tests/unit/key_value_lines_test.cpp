@@ -98,7 +98,7 @@ TEST(TrimSpace, SequenceCutByTheViewEndIsNotTrimmed) {
 SectionRun general(std::string_view text, int32_t version = 14) {
     return SectionRun(
         text,
-        [](const char* b, const char* e, Beatmap* m) { return read_general_section(b, e, m); },
+        [](const char* b, const char* e, Beatmap* m) { return read_general_section(b, e, m, nullptr); },
         {}, version);
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/line_scan.h"
+#include "base/line_scan.h"
 #include "support/guarded_buffer.h"
 #include "variant_suite.h"
 

@@ -1,6 +1,7 @@
-// The slider fast routes against the scalar readers they stand in for:
-// read_float_field (bound 131072) for coordinates, read_int_field for the
-// slide count and read_double_field (bound 131072) for the length.
+// The slider fast routes against the scalar readers they stand in for: the
+// scalar build's point reader for points, read_float_field (bound 131072)
+// for coordinates, read_int_field for the slide count and read_double_field
+// (bound 131072) for the length.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "fields/decimal_fields.h"
 #include "fields/int_fields.h"
 #include "hitobjects/slider_fast_path.h"
+#include "variant_entries.h"
 
 namespace zembra {
 namespace {
@@ -25,23 +27,18 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// One point "|X:Y" read by the scalar rule from the '|' at `pipe`.
+// One point "|X:Y" from the '|' at `pipe`, by the scalar build's point
+// reader.
 struct ScalarPoint {
     bool ok = false;
     PathPoint point{};
     const char* cursor = nullptr;  // after Y and its blanks
 };
 
-ScalarPoint read_point_scalar(const char* pipe, const char* e) {
+ScalarPoint read_point_scalar(const char* pipe, const char* e, const char* input_end) {
     ScalarPoint r;
-    const char* x = pipe + 1;
-    const char* after_x = read_float_field(x, e, &r.point.X, kCoordinateBound);
-    if (after_x == x || after_x >= e || *after_x != ':') return r;
-    const char* y = after_x + 1;
-    const char* after_y = read_float_field(y, e, &r.point.Y, kCoordinateBound);
-    if (after_y == y) return r;
-    r.ok = true;
-    r.cursor = after_y;
+    r.cursor = zembra_test::read_path_point_scalar(pipe, e, false, false, input_end, &r.point);
+    r.ok = r.cursor != nullptr;
     return r;
 }
 
@@ -100,8 +97,8 @@ ListReference point_list_reference(const char* p, const char* e, uint64_t room) 
 }
 
 // Every decoder at every position of the line where its cursor may stand.
-void expect_line_matches_scalar(const ScanConstants& constants, std::string_view line,
-                                std::string_view tail, Counters* counters) {
+void expect_line_matches_scalar(std::string_view line, std::string_view tail,
+                                Counters* counters) {
     PlacedLine placed(line, tail);
     const char* b = placed.begin();
     const char* e = placed.line_end();
@@ -111,12 +108,12 @@ void expect_line_matches_scalar(const ScanConstants& constants, std::string_view
     for (const char* p = b; p < e; ++p) {
         const std::string at = where + " at " + std::to_string(p - b);
         if (*p == '|') {
-            const ScalarPoint first = read_point_scalar(p, e);
+            const ScalarPoint first = read_point_scalar(p, e, input_end);
             const bool plain = plain_point_at(p, e);
 
             PathPoint two[2];
             const char* cursor = nullptr;
-            const unsigned n = decode_path_points(p, e, input_end, &constants, two, &cursor);
+            const unsigned n = decode_path_points(p, e, input_end, two, &cursor);
             EXPECT_EQ(n > 0, plain) << at;
             if (n > 0) {
                 ASSERT_TRUE(first.ok) << at;
@@ -126,7 +123,7 @@ void expect_line_matches_scalar(const ScanConstants& constants, std::string_view
                     ++counters->points_one;
                 } else {
                     ASSERT_EQ(*first.cursor, '|') << at;
-                    const ScalarPoint second = read_point_scalar(first.cursor, e);
+                    const ScalarPoint second = read_point_scalar(first.cursor, e, input_end);
                     ASSERT_TRUE(second.ok) << at;
                     EXPECT_TRUE(same_bits(two[1].X, second.point.X) &&
                                 same_bits(two[1].Y, second.point.Y)) << at;
@@ -140,14 +137,14 @@ void expect_line_matches_scalar(const ScanConstants& constants, std::string_view
                 PathPoint list[64];
                 const char* list_cursor = nullptr;
                 const uint64_t listed =
-                    decode_point_list(p, e, input_end, &constants, list, room, &list_cursor);
+                    decode_point_list(p, e, input_end, list, room, &list_cursor);
                 const ListReference want = point_list_reference(p, e, room);
                 ASSERT_EQ(listed, want.count) << at << " room " << room;
                 if (listed == 0) continue;
                 EXPECT_EQ(list_cursor, want.cursor) << at;
                 const char* q = p;
                 for (uint64_t i = 0; i < listed; ++i) {
-                    const ScalarPoint point = read_point_scalar(q, e);
+                    const ScalarPoint point = read_point_scalar(q, e, input_end);
                     ASSERT_TRUE(point.ok) << at << " point " << i;
                     EXPECT_TRUE(same_bits(list[i].X, point.point.X) &&
                                 same_bits(list[i].Y, point.point.Y))
@@ -159,40 +156,29 @@ void expect_line_matches_scalar(const ScanConstants& constants, std::string_view
             }
 
             PathPoint one;
-            const char* after = decode_path_point16(p, e, input_end, &constants, &one);
+            const char* after = decode_path_point16(p, e, input_end, &one);
             EXPECT_EQ(after != nullptr, plain) << at;
             if (after != nullptr) {
                 EXPECT_TRUE(same_bits(one.X, first.point.X) && same_bits(one.Y, first.point.Y)) << at;
                 EXPECT_EQ(after, first.cursor) << at;
                 ++counters->point16;
             }
-
-            float x = -1;
-            float x_scalar = -2;
-            const char* x_fast = decode_point_x(p + 1, e, input_end, &x);
-            const char* x_end = read_float_field(p + 1, e, &x_scalar, kCoordinateBound);
-            const size_t nx = digits_at(p + 1, e);
-            EXPECT_EQ(x_fast != nullptr, nx >= 1 && nx <= 4 && p + 1 + nx < e && p[1 + nx] == ':') << at;
-            if (x_fast != nullptr) {
-                EXPECT_EQ(x_fast, x_end) << at;
-                EXPECT_TRUE(same_bits(x, x_scalar)) << at;
-                ++counters->x;
-            }
         }
-        if (*p == ':') {
-            float y = -1;
-            float y_scalar = -2;
-            const char* y_fast = decode_point_y(p + 1, e, input_end, &y);
-            const char* y_end = read_float_field(p + 1, e, &y_scalar, kCoordinateBound);
-            const size_t ny = digits_at(p + 1, e);
-            const char* stop = p + 1 + ny;
-            EXPECT_EQ(y_fast != nullptr,
-                      ny >= 1 && ny <= 4 && stop < e && (*stop == ':' || *stop == '|' || *stop == ','))
+        if (*p == '|' || *p == ':') {
+            // A coordinate after its separator.
+            float v = -1;
+            float v_scalar = -2;
+            const char* fast = decode_coordinate(p + 1, e, input_end, &v);
+            const char* v_end = read_float_field(p + 1, e, &v_scalar, kCoordinateBound);
+            const size_t n = digits_at(p + 1, e);
+            const char* stop = p + 1 + n;
+            EXPECT_EQ(fast != nullptr,
+                      n >= 1 && n <= 4 && stop < e && (*stop == ':' || *stop == '|' || *stop == ','))
                 << where << " at " << (p - b);
-            if (y_fast != nullptr) {
-                EXPECT_EQ(y_fast, y_end) << where << " at " << (p - b);
-                EXPECT_TRUE(same_bits(y, y_scalar)) << where << " at " << (p - b);
-                ++counters->y;
+            if (fast != nullptr) {
+                EXPECT_EQ(fast, v_end) << where << " at " << (p - b);
+                EXPECT_TRUE(same_bits(v, v_scalar)) << where << " at " << (p - b);
+                ++(*p == '|' ? counters->x : counters->y);
             }
         }
         if (*p == ',') {
@@ -325,7 +311,6 @@ TEST(SliderFastPath, LengthRoutes) {
 }
 
 TEST(SliderFastPath, PointWindows) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     struct Case {
         std::string_view text;  // starts at a '|'
         unsigned points;
@@ -356,7 +341,7 @@ TEST(SliderFastPath, PointWindows) {
             PathPoint out[2] = {};
             const char* cursor = nullptr;
             const unsigned n = decode_path_points(placed.begin(), placed.line_end(),
-                                                  placed.input_end(), &constants, out, &cursor);
+                                                  placed.input_end(), out, &cursor);
             ASSERT_EQ(n, c.points) << c.why << " (tail '" << tail << "')";
             if (n == 0) continue;
             EXPECT_EQ(out[0].X, c.x0) << c.why;
@@ -373,7 +358,7 @@ TEST(SliderFastPath, PointWindows) {
     PlacedLine placed("|L|100:200,", "");
     PathPoint point{};
     const char* after = decode_path_point16(placed.begin() + 2, placed.line_end(), placed.input_end(),
-                                            &constants, &point);
+                                            &point);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(point.X, 100);
     EXPECT_EQ(point.Y, 200);
@@ -382,11 +367,10 @@ TEST(SliderFastPath, PointWindows) {
 
 // The scalar rule also decides at the very end of the input.
 TEST(SliderFastPath, TailsAtTheEndOfTheInput) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     Counters counters;
     for (std::string_view line : {"B|1:1,5", "B|1:2", "B|123:456|789:1", "L|1:1,1,100.25",
                                   "L|1:1,1,7.", "P|12:34|56:78,12"}) {
-        expect_line_matches_scalar(constants, line, "", &counters);
+        expect_line_matches_scalar(line, "", &counters);
     }
     PlacedLine ends_in_count("|1:1,5", "");
     int64_t count = 0;
@@ -398,14 +382,13 @@ TEST(SliderFastPath, TailsAtTheEndOfTheInput) {
     PathPoint two[2];
     const char* cursor = nullptr;
     EXPECT_EQ(decode_path_points(ends_in_point.begin(), ends_in_point.line_end(),
-                                 ends_in_point.input_end(), &constants, two, &cursor),
+                                 ends_in_point.input_end(), two, &cursor),
               0u);
 }
 
 // Every prefix of a few tails, each followed by bytes that would complete or
 // change a number if they were read: the line end must cut every value.
 TEST(SliderFastPath, EveryCutOfTheLineMatchesTheScalarReaders) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     Counters counters;
     const std::string_view lines[] = {
         "B|123:456|789:12|1:2|3:4|0001:9999,1,100.5,2|0,0:0|0:0,0:0:0:0:",
@@ -416,7 +399,7 @@ TEST(SliderFastPath, EveryCutOfTheLineMatchesTheScalarReaders) {
     for (std::string_view line : lines) {
         for (size_t cut = 1; cut <= line.size(); ++cut) {
             for (std::string_view tail : tails) {
-                expect_line_matches_scalar(constants, line.substr(0, cut), tail, &counters);
+                expect_line_matches_scalar(line.substr(0, cut), tail, &counters);
             }
         }
     }
@@ -487,12 +470,11 @@ std::string random_slider_tail(TextRandom& r) {
 }
 
 TEST(SliderFastPath, GeneratedTailsMatchTheScalarReaders) {
-    const ScanConstants constants = zembra_test::make_scan_constants();
     TextRandom r(0x5eed0201);
     const uint64_t lines = 6000 * zembra_test::equivalence_rounds(1);
     Counters counters;
     for (uint64_t i = 0; i < lines; ++i) {
-        expect_line_matches_scalar(constants, random_slider_tail(r), zembra_test::random_tail(r),
+        expect_line_matches_scalar(random_slider_tail(r), zembra_test::random_tail(r),
                                    &counters);
         if (HasFailure()) return;
     }

@@ -55,7 +55,7 @@ struct TailRun {
         object.SliderIndex = -1;
         object.HitSample = StrView{nullptr, 0};
         answer = zembra::read_slider_path(&run.fx.map, &run.counts, &object, buf.data(),
-                                          buf.end(), &run.constants, buf.end());
+                                          buf.end(), buf.end());
     }
 };
 
@@ -409,11 +409,9 @@ TEST(SliderPath, IndicesNeverOutgrowTheirThirtyTwoBitFields) {
         map.PathSegments = {&segment, uint64_t{1} << 40};
         map.PathPoints = {points, uint64_t{1} << 40};
         zembra::ElementCounts counts = c.counts;
-        zembra::ScanConstants constants;
-        zembra::fill_scan_constants(&constants);
         HitObject object{};
         EXPECT_FALSE(zembra::read_slider_path(&map, &counts, &object, buf.data(), buf.end(),
-                                              &constants, buf.end()))
+                                              buf.end()))
             << c.why;
         EXPECT_EQ(counts.Sliders, c.counts.Sliders) << c.why;
         EXPECT_EQ(counts.PathPoints, c.counts.PathPoints) << c.why;

@@ -1,19 +1,14 @@
-// The timing-point fast path against a plain reading of the line grammar
-// built from the engine's number readers.
+// The timing-point fast path against the scalar build's general line reader.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fast_path_test_support.h"
-#include "fields/decimal_fields.h"
-#include "fields/int_fields.h"
 #include "sections/timing_fast_path.h"
+#include "variant_entries.h"
 
 namespace zembra {
 namespace {
@@ -22,68 +17,6 @@ using zembra_test::PlacedLine;
 using zembra_test::TextRandom;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-const char* read_beat_length_reference(const char* begin, const char* e, double* out) {
-    const char* p = begin;
-    if (p < e && is_line_blank(*p)) p = skip_blanks(p, e);
-    const char* s = p;
-    if (s < e && (*s == '+' || *s == '-')) ++s;
-    if (e - s >= 3 && lower(s[0]) == 'n' && lower(s[1]) == 'a' && lower(s[2]) == 'n') {
-        *out = std::numeric_limits<double>::quiet_NaN();
-        return skip_blanks(s + 3, e);
-    }
-    const char* after = scan_double(p, e, out);
-    if (after == p || !(std::fabs(*out) <= 2147483647.0)) return begin;
-    return skip_blanks(after, e);
-}
-
-// The general line grammar, step by step.
-std::optional<TimingPoint> reference_timing_line(const char* q, const char* e, int32_t offset) {
-    TimingPoint tp{};
-    const char* p = skip_blanks(q, e);
-    double time;
-    const char* after = scan_double(p, e, &time);
-    if (after == p || !(std::fabs(time) <= 2147483647.0)) return std::nullopt;
-    p = skip_blanks(after, e);
-    if (p >= e || *p != ',') return std::nullopt;
-    after = read_beat_length_reference(p + 1, e, &tp.BeatLength);
-    if (after == p + 1) return std::nullopt;
-    p = after;
-    tp.Meter = 4;
-    tp.SampleSet = 0;
-    tp.SampleIndex = 0;
-    tp.Volume = 100;
-    tp.Uninherited = 1;
-    tp.Effects = 0;
-    int32_t* integer_columns[9] = {nullptr, nullptr, nullptr, &tp.Meter, &tp.SampleSet,
-                                   &tp.SampleIndex, &tp.Volume, nullptr, &tp.Effects};
-    for (int column = 3; column <= 8 && p < e; ++column) {
-        if (*p != ',') return std::nullopt;
-        const char* begin = p + 1;
-        const char* end = begin;
-        while (end < e && *end != ',') ++end;
-        if (end == begin) return std::nullopt;
-        if (column == 7) {
-            tp.Uninherited = *begin == '1' ? 1 : 0;
-        } else {
-            int64_t v = 0;
-            const char* r = read_int_field(begin, end, &v);
-            if (column == 3 && *begin == '0') {
-                tp.Meter = r == end ? static_cast<int32_t>(v) : 4;
-            } else {
-                if (r == begin || r != end) return std::nullopt;
-                if (column == 3 && v < 1) return std::nullopt;
-                *integer_columns[column] = static_cast<int32_t>(v);
-            }
-        }
-        p = end;
-    }
-    if (tp.Uninherited == 1 && std::isnan(tp.BeatLength)) return std::nullopt;
-    if (tp.SampleSet < 0 || tp.SampleSet > 3) return std::nullopt;
-    tp.Time = static_cast<double>(offset) + time;
-    return tp;
-}
 
 // The shape the fast path takes, written out column by column.
 bool reference_fast_shape(std::string_view line) {
@@ -129,10 +62,12 @@ bool expect_same_as_general(std::string_view line, std::string_view tail, int32_
                                                   placed.input_end(), offset, &fast);
     EXPECT_EQ(decoded, reference_fast_shape(line)) << where;
     if (!decoded) return false;
-    const std::optional<TimingPoint> general =
-        reference_timing_line(placed.begin(), placed.line_end(), offset);
-    EXPECT_TRUE(general.has_value()) << where;
-    if (!general) return true;
+    TimingPoint scalar{};
+    const bool read = zembra_test::parse_timing_point_line_scalar(
+        placed.begin(), placed.line_end(), placed.input_end(), offset, &scalar);
+    EXPECT_TRUE(read) << where;
+    if (!read) return true;
+    const TimingPoint* general = &scalar;
     EXPECT_TRUE(same_bits(fast.Time, general->Time)) << where << ": " << fast.Time;
     EXPECT_TRUE(same_bits(fast.BeatLength, general->BeatLength))
         << where << ": " << fast.BeatLength << " vs " << general->BeatLength;

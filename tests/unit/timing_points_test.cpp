@@ -167,13 +167,15 @@ TEST(BeatLength, Table) {
 
 struct SectionRun {
     BeatmapFixture fx;
-    uint64_t count = 0;
+    ParseState state{};
+    uint64_t& count = state.TimingPointCount;
     const char* stop = nullptr;
 
     explicit SectionRun(uint64_t capacity = 256) : fx(Capacities{.timing_points = capacity}) {}
 
     void read(const GuardedBuffer& buf, int32_t time_offset = 0) {
-        stop = read_timing_points(&fx.map, &count, buf.data(), buf.end(), time_offset);
+        state.TimeOffset = time_offset;
+        stop = read_timing_points(buf.data(), buf.end(), &fx.map, &state);
     }
     const TimingPoint& at(size_t i) const { return fx.timing_points.storage[i]; }
 };

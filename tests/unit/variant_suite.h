@@ -5,7 +5,7 @@
 // failure says which build has the fault.
 #pragma once
 
-#include "driver/engine_config.h"
+#include "base/engine_config.h"
 
 #if ZEMBRA_FAST_PATHS
 #define VARIANT_SUITE(name) name##Fast

@@ -255,219 +255,264 @@ const char* draw_hit_sample(CorpusRng* rng) {
     return rng->pick(kSamples);
 }
 
-// Hit objects and timing points together, so inherited points sit on bar
-// lines and objects follow the tempo, until `budget` bytes are used.
-Generated generate_play_data(CorpusRng* rng, const FileProfile& prof, int64_t budget) {
-    Generated g;
+// The running state of the play data: the time line, the mix of the last
+// timing point, where the cursor is and how the combo stands.
+struct PlayState {
     TimeLine tl;
-    tl.bpm10 = prof.bpm10;
-    tl.divisor = prof.divisor;
-    tl.meter = rng->percent(92) ? 4 : 3;
-    tl.segment_time = rng->range(0, 3000);
-    const int32_t sample_set = rng->range(1, 3);
-    int32_t volume = rng->range(5, 10) * 10;
+    int32_t sample_set = 1;
+    int32_t volume = 100;
     int32_t velocity = 100;
     bool kiai = false;
-
-    append_uninherited(&g.timing, tl, sample_set, volume);
-    g.first_time = tl.now();
-
     int32_t x = 256, y = 192;
     int32_t combo_left = 0;
     int64_t last_bar = -1;
     int64_t objects_since_break = 0;
-    int64_t last_end_time = tl.now();
+    int64_t last_end_time = 0;
     uint64_t object_count = 0;
+};
+
+// x, y (as given), time, type and hit sound: the five columns every object
+// line starts with, the hit sound drawn here.
+void append_object_head(std::string* out, CorpusRng* rng, const std::string& position, int64_t t,
+                        int32_t type) {
+    *out += position;
+    *out += ',';
+    append_int(out, t);
+    *out += ',';
+    append_int(out, type);
+    *out += ',';
+    append_int(out, draw_hit_sound(rng));
+}
+
+// A break: a silent gap of a few bars between two objects.
+void maybe_add_break(CorpusRng* rng, PlayState* st, Generated* g) {
+    if (st->objects_since_break <= 150 || !rng->percent(1)) return;
+    const int64_t gap_start = st->last_end_time;
+    st->tl.tick += st->tl.ticks_per_bar() * rng->range(4, 8);
+    const int64_t gap_end = st->tl.now();
+    g->break_starts.push_back(gap_start + 200);
+    g->break_ends.push_back(gap_end - 600);
+    st->objects_since_break = 0;
+    st->combo_left = 0;  // the first object after a break starts a combo
+}
+
+// A tempo change now and then, starting a new segment at the current tick,
+// and inherited points on the bar lines that were crossed.
+void add_timing_changes(CorpusRng* rng, const FileProfile& prof, PlayState* st, Generated* g) {
+    TimeLine& tl = st->tl;
+    if (prof.bpm_changes && st->object_count > 64 && rng->below(1000) < 4) {
+        tl.segment_time = tl.now();
+        tl.segment_tick = tl.tick;
+        tl.bpm10 = clamp32(tl.bpm10 + rng->range(-300, 300), 700, 2800);
+        append_uninherited(&g->timing, tl, st->sample_set, st->volume);
+        st->last_bar = tl.bar_of(tl.tick);
+    }
+    const int64_t bar = tl.bar_of(tl.tick);
+    if (bar == st->last_bar) return;
+    st->last_bar = bar;
+    if (!rng->percent(static_cast<uint32_t>(prof.sv_change_percent))) return;
+    st->velocity = rng->pick(kVelocities);
+    if (rng->percent(20)) st->kiai = !st->kiai;
+    if (rng->percent(15)) st->volume = rng->range(4, 10) * 10;
+    const int64_t bar_time = tl.time_at(tl.segment_tick + bar * tl.ticks_per_bar());
+    append_timing_point(&g->timing, bar_time, -10000, st->velocity, tl.meter, st->sample_set, 0,
+                        st->volume, false, st->kiai ? 1 : 0);
+}
+
+// Columns: one row of one to three notes at time t, some of them held.
+void append_column_row(CorpusRng* rng, const FileProfile& prof, PlayState* st, int64_t t,
+                       std::string* objects) {
+    const int32_t notes = rng->percent(70) ? 1 : rng->percent(80) ? 2 : 3;
+    uint32_t used_columns = 0;
+    int64_t row_end = t;
+    for (int32_t n = 0; n < notes; ++n) {
+        int32_t column = rng->range(0, prof.keys - 1);
+        while ((used_columns >> column) & 1u) column = (column + 1) % prof.keys;
+        used_columns |= 1u << column;
+        append_int(objects, (int64_t{column} * 512 + 256) / prof.keys);
+        *objects += ",192,";
+        append_int(objects, t);
+        if (rng->percent(25)) {
+            const int64_t end = st->tl.time_at(st->tl.tick + rng->range(2, 8));
+            *objects += ",128,";
+            append_int(objects, draw_hit_sound(rng) & 2);
+            *objects += ',';
+            append_int(objects, end);
+            *objects += ":0:0:0:0:\n";
+            if (end > row_end) row_end = end;
+        } else {
+            *objects += st->object_count == 1 ? ",5," : ",1,";
+            append_int(objects, draw_hit_sound(rng) & 2);
+            *objects += ",0:0:0:0:\n";
+        }
+    }
+    st->tl.tick += rng->percent(70) ? 1 : 2;
+    st->last_end_time = row_end;
+}
+
+// A spinner of a few bars at time t.
+void append_spinner(CorpusRng* rng, const FileProfile& prof, PlayState* st, int64_t t, int32_t type,
+                    std::string* objects) {
+    const int32_t spinner_bars = rng->range(2, 4);
+    const int64_t end = st->tl.time_at(st->tl.tick + st->tl.ticks_per_bar() * spinner_bars);
+    append_object_head(objects, rng, "256,192", t, type);
+    *objects += ',';
+    append_int(objects, end);
+    if (prof.hit_samples) *objects += ",0:0:0:0:";
+    *objects += '\n';
+    st->tl.tick += st->tl.ticks_per_bar() * (spinner_bars + 1);
+    st->last_end_time = end;
+    st->combo_left = 0;
+}
+
+// The curve letter and control points of a slider starting at the cursor,
+// which ends on the last point.
+void append_slider_path(CorpusRng* rng, const FileProfile& prof, PlayState* st,
+                        std::string* objects) {
+    const uint32_t curve_roll = rng->below(100);
+    const char curve = curve_roll < 72 ? 'B' : curve_roll < 86 ? 'L' : curve_roll < 99 ? 'P' : 'C';
+    const int32_t points = curve == 'B'   ? rng->range(2, 6)
+                           : curve == 'P' ? 2
+                           : curve == 'L' ? rng->range(1, 2)
+                                          : 3;
+    *objects += ',';
+    *objects += curve;
+    int32_t px = st->x, py = st->y;
+    for (int32_t i = 0; i < points; ++i) {
+        *objects += '|';
+        if (prof.version >= 128 && curve == 'B' && i > 0 && i + 1 < points && rng->percent(12)) {
+            *objects += rng->percent(50) ? 'L' : 'B';
+            *objects += '|';
+        }
+        const bool red_anchor = curve == 'B' && i > 0 && rng->percent(12);
+        if (!red_anchor) {
+            px = step_within(rng, px, 130, 10, 502);
+            py = step_within(rng, py, 110, 10, 374);
+        }
+        append_coordinate(objects, rng, px, prof.fractional_positions);
+        *objects += ':';
+        append_coordinate(objects, rng, py, prof.fractional_positions);
+    }
+    st->x = px;
+    st->y = py;
+}
+
+// Slides, length and, now and then, the edge sounds, edge sets and hit
+// sample of a slider; moves the time line past it.
+void append_slider_tail(CorpusRng* rng, const FileProfile& prof, PlayState* st,
+                        std::string* objects) {
+    const int32_t slides = rng->percent(85) ? 1 : rng->percent(75) ? 2 : rng->range(3, 4);
+    constexpr int32_t kBeatQuarters[] = {2, 2, 2, 2, 4, 4, 4, 6, 8};
+    const int32_t quarters = rng->pick(kBeatQuarters);  // length in quarter beats
+    *objects += ',';
+    append_int(objects, slides);
+    *objects += ',';
+    // Pixel length = multiplier * 100 * velocity * beats.
+    const int64_t num = int64_t{prof.slider_multiplier} * st->velocity * quarters;
+    const int64_t den = 400;
+    if (rng->percent(static_cast<uint32_t>(prof.long_length_percent))) {
+        // The length as the editor's float arithmetic leaves it.
+        constexpr int64_t kScale = 1000000000000;
+        append_ratio(objects, num * kScale + rng->range(-9000000, 9000000) * den, den * kScale);
+    } else {
+        append_ratio(objects, num, den);
+    }
+    if (rng->percent(static_cast<uint32_t>(prof.full_tail_percent))) {
+        *objects += ',';
+        for (int32_t i = 0; i <= slides; ++i) {
+            if (i > 0) *objects += '|';
+            append_int(objects, draw_hit_sound(rng) & 10);
+        }
+        *objects += ',';
+        for (int32_t i = 0; i <= slides; ++i) {
+            if (i > 0) *objects += '|';
+            *objects += rng->percent(85) ? "0:0" : rng->percent(50) ? "1:2" : "2:0";
+        }
+        *objects += ',';
+        *objects += draw_hit_sample(rng);
+    }
+    *objects += '\n';
+
+    TimeLine& tl = st->tl;
+    const int64_t length_ticks = int64_t{quarters} * tl.divisor / 4;
+    tl.tick += (length_ticks > 0 ? length_ticks : 1) * slides +
+               (rng->percent(70) ? tl.divisor / 2 : tl.divisor);
+    st->last_end_time = tl.now();
+}
+
+// One circle or slider at time t, or a spinner.
+void append_standard_object(CorpusRng* rng, const FileProfile& prof, PlayState* st, int64_t t,
+                            std::string* objects) {
+    const uint32_t roll = rng->below(100);
+    const bool spinner = st->object_count > 16 && roll < 1;
+    const bool slider = !spinner && roll < static_cast<uint32_t>(prof.slider_percent);
+
+    int32_t type = spinner ? 8 : slider ? 2 : 1;
+    if (st->combo_left <= 0 || spinner) {
+        type |= 4;
+        st->combo_left = rng->range(3, 10);
+        if (!spinner && rng->percent(3)) type |= rng->range(1, 3) << 4;  // skip colours
+    }
+    --st->combo_left;
+    if (spinner) {
+        append_spinner(rng, prof, st, t, type, objects);
+        return;
+    }
+
+    // Jump from the previous object by up to about a third of the field.
+    st->x = step_within(rng, st->x, 150, 0, 512);
+    st->y = step_within(rng, st->y, 120, 0, 384);
+    const bool fractional = prof.fractional_positions && rng->percent(30);
+    std::string position;
+    append_coordinate(&position, rng, st->x, fractional);
+    position += ',';
+    append_coordinate(&position, rng, st->y, fractional);
+    append_object_head(objects, rng, position, t, type);
+    if (slider) {
+        append_slider_path(rng, prof, st, objects);
+        append_slider_tail(rng, prof, st, objects);
+        return;
+    }
+    if (prof.hit_samples) {
+        *objects += ',';
+        *objects += draw_hit_sample(rng);
+    }
+    *objects += '\n';
+    TimeLine& tl = st->tl;
+    tl.tick += rng->percent(65) ? tl.divisor / 2 + (tl.divisor == 3 ? 1 : 0)
+                                : rng->percent(60) ? tl.divisor : 1;
+    st->last_end_time = t;
+}
+
+// Hit objects and timing points together, so inherited points sit on bar
+// lines and objects follow the tempo, until `budget` bytes are used.
+Generated generate_play_data(CorpusRng* rng, const FileProfile& prof, int64_t budget) {
+    Generated g;
+    PlayState st;
+    st.tl.bpm10 = prof.bpm10;
+    st.tl.divisor = prof.divisor;
+    st.tl.meter = rng->percent(92) ? 4 : 3;
+    st.tl.segment_time = rng->range(0, 3000);
+    st.sample_set = rng->range(1, 3);
+    st.volume = rng->range(5, 10) * 10;
+
+    append_uninherited(&g.timing, st.tl, st.sample_set, st.volume);
+    g.first_time = st.tl.now();
+    st.last_end_time = st.tl.now();
 
     while (static_cast<int64_t>(g.timing.size() + g.objects.size()) < budget) {
-        // A break: a silent gap of a few bars between two objects.
-        if (objects_since_break > 150 && rng->percent(1)) {
-            const int64_t gap_start = last_end_time;
-            tl.tick += tl.ticks_per_bar() * rng->range(4, 8);
-            const int64_t gap_end = tl.now();
-            g.break_starts.push_back(gap_start + 200);
-            g.break_ends.push_back(gap_end - 600);
-            objects_since_break = 0;
-            combo_left = 0;  // the first object after a break starts a combo
-        }
-
-        // A tempo change, starting a new segment at the current tick.
-        if (prof.bpm_changes && object_count > 64 && rng->below(1000) < 4) {
-            tl.segment_time = tl.now();
-            tl.segment_tick = tl.tick;
-            tl.bpm10 = clamp32(tl.bpm10 + rng->range(-300, 300), 700, 2800);
-            append_uninherited(&g.timing, tl, sample_set, volume);
-            last_bar = tl.bar_of(tl.tick);
-        }
-
-        // Inherited points on the bar lines that were crossed.
-        const int64_t bar = tl.bar_of(tl.tick);
-        if (bar != last_bar) {
-            last_bar = bar;
-            if (rng->percent(static_cast<uint32_t>(prof.sv_change_percent))) {
-                velocity = rng->pick(kVelocities);
-                if (rng->percent(20)) kiai = !kiai;
-                if (rng->percent(15)) volume = rng->range(4, 10) * 10;
-                const int64_t bar_time = tl.time_at(tl.segment_tick + bar * tl.ticks_per_bar());
-                append_timing_point(&g.timing, bar_time, -10000, velocity, tl.meter, sample_set,
-                                    0, volume, false, kiai ? 1 : 0);
-            }
-        }
-
-        const int64_t t = tl.now();
-        ++object_count;
-        ++objects_since_break;
-
+        maybe_add_break(rng, &st, &g);
+        add_timing_changes(rng, prof, &st, &g);
+        const int64_t t = st.tl.now();
+        ++st.object_count;
+        ++st.objects_since_break;
         if (prof.mode == 3) {
-            // Columns: one row of one to three notes, some of them held.
-            const int32_t notes = rng->percent(70) ? 1 : rng->percent(80) ? 2 : 3;
-            uint32_t used_columns = 0;
-            int64_t row_end = t;
-            for (int32_t n = 0; n < notes; ++n) {
-                int32_t column = rng->range(0, prof.keys - 1);
-                while ((used_columns >> column) & 1u) column = (column + 1) % prof.keys;
-                used_columns |= 1u << column;
-                append_int(&g.objects, (int64_t{column} * 512 + 256) / prof.keys);
-                g.objects += ",192,";
-                append_int(&g.objects, t);
-                if (rng->percent(25)) {
-                    const int64_t end = tl.time_at(tl.tick + rng->range(2, 8));
-                    g.objects += ",128,";
-                    append_int(&g.objects, draw_hit_sound(rng) & 2);
-                    g.objects += ',';
-                    append_int(&g.objects, end);
-                    g.objects += ":0:0:0:0:\n";
-                    if (end > row_end) row_end = end;
-                } else {
-                    g.objects += object_count == 1 ? ",5," : ",1,";
-                    append_int(&g.objects, draw_hit_sound(rng) & 2);
-                    g.objects += ",0:0:0:0:\n";
-                }
-            }
-            tl.tick += rng->percent(70) ? 1 : 2;
-            last_end_time = row_end;
-            continue;
-        }
-
-        const uint32_t roll = rng->below(100);
-        const bool spinner = object_count > 16 && roll < 1;
-        const bool slider = !spinner && roll < static_cast<uint32_t>(prof.slider_percent);
-
-        int32_t type = spinner ? 8 : slider ? 2 : 1;
-        if (combo_left <= 0 || spinner) {
-            type |= 4;
-            combo_left = rng->range(3, 10);
-            if (!spinner && rng->percent(3)) type |= rng->range(1, 3) << 4;  // skip colours
-        }
-        --combo_left;
-
-        if (spinner) {
-            const int32_t spinner_bars = rng->range(2, 4);
-            const int64_t end = tl.time_at(tl.tick + tl.ticks_per_bar() * spinner_bars);
-            g.objects += "256,192,";
-            append_int(&g.objects, t);
-            g.objects += ',';
-            append_int(&g.objects, type);
-            g.objects += ',';
-            append_int(&g.objects, draw_hit_sound(rng));
-            g.objects += ',';
-            append_int(&g.objects, end);
-            if (prof.hit_samples) g.objects += ",0:0:0:0:";
-            g.objects += '\n';
-            tl.tick += tl.ticks_per_bar() * (spinner_bars + 1);
-            last_end_time = end;
-            combo_left = 0;
-            continue;
-        }
-
-        // Jump from the previous object by up to about a third of the field.
-        x = step_within(rng, x, 150, 0, 512);
-        y = step_within(rng, y, 120, 0, 384);
-        const bool fractional = prof.fractional_positions && rng->percent(30);
-        append_coordinate(&g.objects, rng, x, fractional);
-        g.objects += ',';
-        append_coordinate(&g.objects, rng, y, fractional);
-        g.objects += ',';
-        append_int(&g.objects, t);
-        g.objects += ',';
-        append_int(&g.objects, type);
-        g.objects += ',';
-        append_int(&g.objects, draw_hit_sound(rng));
-
-        if (!slider) {
-            if (prof.hit_samples) {
-                g.objects += ',';
-                g.objects += draw_hit_sample(rng);
-            }
-            g.objects += '\n';
-            tl.tick += rng->percent(65) ? tl.divisor / 2 + (tl.divisor == 3 ? 1 : 0)
-                                        : rng->percent(60) ? tl.divisor : 1;
-            last_end_time = t;
-            continue;
-        }
-
-        // Slider path: the curve letter, then control points.
-        const uint32_t curve_roll = rng->below(100);
-        const char curve = curve_roll < 72 ? 'B' : curve_roll < 86 ? 'L' : curve_roll < 99 ? 'P' : 'C';
-        int32_t points = curve == 'B' ? rng->range(2, 6) : curve == 'P' ? 2 : curve == 'L' ? rng->range(1, 2) : 3;
-        g.objects += ',';
-        g.objects += curve;
-        int32_t px = x, py = y;
-        for (int32_t i = 0; i < points; ++i) {
-            g.objects += '|';
-            if (prof.version >= 128 && curve == 'B' && i > 0 && i + 1 < points && rng->percent(12)) {
-                g.objects += rng->percent(50) ? 'L' : 'B';
-                g.objects += '|';
-            }
-            const bool red_anchor = curve == 'B' && i > 0 && rng->percent(12);
-            if (!red_anchor) {
-                px = step_within(rng, px, 130, 10, 502);
-                py = step_within(rng, py, 110, 10, 374);
-            }
-            append_coordinate(&g.objects, rng, px, prof.fractional_positions);
-            g.objects += ':';
-            append_coordinate(&g.objects, rng, py, prof.fractional_positions);
-        }
-        x = px;
-        y = py;
-
-        const int32_t slides = rng->percent(85) ? 1 : rng->percent(75) ? 2 : rng->range(3, 4);
-        constexpr int32_t kBeatQuarters[] = {2, 2, 2, 2, 4, 4, 4, 6, 8};
-        const int32_t quarters = rng->pick(kBeatQuarters);  // length in quarter beats
-        g.objects += ',';
-        append_int(&g.objects, slides);
-        g.objects += ',';
-        // Pixel length = multiplier * 100 * velocity * beats.
-        const int64_t num = int64_t{prof.slider_multiplier} * velocity * quarters;
-        const int64_t den = 400;
-        if (rng->percent(static_cast<uint32_t>(prof.long_length_percent))) {
-            // The length as the editor's float arithmetic leaves it.
-            constexpr int64_t kScale = 1000000000000;
-            append_ratio(&g.objects, num * kScale + rng->range(-9000000, 9000000) * den, den * kScale);
+            append_column_row(rng, prof, &st, t, &g.objects);
         } else {
-            append_ratio(&g.objects, num, den);
+            append_standard_object(rng, prof, &st, t, &g.objects);
         }
-        if (rng->percent(static_cast<uint32_t>(prof.full_tail_percent))) {
-            g.objects += ',';
-            for (int32_t i = 0; i <= slides; ++i) {
-                if (i > 0) g.objects += '|';
-                append_int(&g.objects, draw_hit_sound(rng) & 10);
-            }
-            g.objects += ',';
-            for (int32_t i = 0; i <= slides; ++i) {
-                if (i > 0) g.objects += '|';
-                g.objects += rng->percent(85) ? "0:0" : rng->percent(50) ? "1:2" : "2:0";
-            }
-            g.objects += ',';
-            g.objects += draw_hit_sample(rng);
-        }
-        g.objects += '\n';
-
-        const int64_t length_ticks = int64_t{quarters} * tl.divisor / 4;
-        tl.tick += (length_ticks > 0 ? length_ticks : 1) * slides + (rng->percent(70) ? tl.divisor / 2 : tl.divisor);
-        last_end_time = tl.now();
     }
-    g.last_time = last_end_time;
+    g.last_time = st.last_end_time;
     return g;
 }
 

@@ -2,19 +2,17 @@
 // digits and whose fraction has 0-13 digits (at most 18 in all): the
 // mantissa I * 10^nf + F from two 8-byte windows and, past eight fraction
 // digits, one more word. Shared by the timing-point beat length and the
-// slider length fast paths.
+// slider length fast paths. Compiled into the AVX2 core alone.
 #pragma once
-
-#include "../driver/engine_config.h"
-
-#if ZEMBRA_FAST_PATHS
 
 #include <immintrin.h>
 
 #include <array>
 #include <cstdint>
 
-#include "../fields/digit_words.h"
+#include "byte_blocks_avx2.h"
+#include "digit_words.h"
+#include "engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -50,7 +48,7 @@ ZEMBRA_INLINE uint64_t decimal_mantissa(uint64_t integer_window, uint64_t fracti
         static_cast<long long>(DecimalGatherTable[ni]));
     __m128i v = _mm_set_epi64x(static_cast<long long>(fraction_window),
                                static_cast<long long>(integer_window));
-    v = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    v = _mm_sub_epi8(v, splat16<'0'>());
     v = _mm_shuffle_epi8(v, control);
     v = _mm_maddubs_epi16(v, _mm_set1_epi16(0x010A));         // bytes (10, 1)
     v = _mm_madd_epi16(v, _mm_set1_epi32(0x00010064));        // words (100, 1)
@@ -64,5 +62,3 @@ ZEMBRA_INLINE uint64_t decimal_mantissa(uint64_t integer_window, uint64_t fracti
 }
 
 ZEMBRA_NAMESPACE_END
-
-#endif  // ZEMBRA_FAST_PATHS

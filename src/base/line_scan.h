@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_blocks.h"
 #include "engine_config.h"
+#include "line_search.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -22,27 +22,6 @@ ZEMBRA_INLINE bool is_line_blank(char c) {
 }
 
 ZEMBRA_INLINE bool is_trailing_blank(char c) { return c == ' ' || c == '\t'; }
-
-// First LF or CR in [p, end), or end.
-ZEMBRA_INLINE const char* find_line_end(const char* p, const char* end) {
-#if ZEMBRA_FAST_PATHS
-    while (end - p >= 32) {
-        const uint32_t m = line_end_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-        if (m != 0) return p + __builtin_ctz(m);
-        p += 32;
-    }
-    if (p < end) {
-        // The final short block is copied out, so the search never loads a
-        // byte at or past `end`; padding zeros are not line ends.
-        const uint32_t m = line_end_mask(load_block(p, end)) & low_bits32(end - p);
-        if (m != 0) return p + __builtin_ctz(m);
-    }
-    return end;
-#else
-    while (p < end && !is_line_end_byte(*p)) ++p;
-    return p < end ? p : end;
-#endif
-}
 
 // Start of the next line given the value of find_line_end; CR LF is one
 // terminator, a lone CR or LF is one terminator each.
@@ -74,39 +53,8 @@ ZEMBRA_INLINE bool starts_section_header(const char* p, const char* begin, const
 // First byte of the first section header line starting at or after begin, or
 // end. Only '[' bytes and the byte before each are looked at.
 ZEMBRA_INLINE const char* skip_section(const char* begin, const char* end) {
-    const char* p = begin;
-#if ZEMBRA_FAST_PATHS
-    while (p < end) {
-        const ptrdiff_t n = end - p;
-        uint32_t m = eq_mask(load_block(p, end), '[') & low_bits32(n);
-        while (m != 0) {
-            const char* hit = p + __builtin_ctz(m);
-            if (starts_section_header(hit, begin, end)) return hit;
-            m &= m - 1;
-        }
-        p += n < 32 ? n : 32;
-    }
-    return end;
-#else
-    for (; p < end; ++p) {
-        if (*p == '[' && starts_section_header(p, begin, end)) return p;
-    }
-    return end;
-#endif
-}
-
-// First byte equal to b in [begin, end), or end.
-ZEMBRA_INLINE const char* find_byte(const char* begin, const char* end, char b) {
-    const char* p = begin;
-#if ZEMBRA_FAST_PATHS
-    while (end - p >= 32) {
-        const uint32_t m = eq_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), b);
-        if (m != 0) return p + __builtin_ctz(m);
-        p += 32;
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == b) return p;
+    for (const char* p = find_byte(begin, end, '['); p < end; p = find_byte(p + 1, end, '[')) {
+        if (starts_section_header(p, begin, end)) return p;
     }
     return end;
 }

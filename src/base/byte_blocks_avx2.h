@@ -1,4 +1,5 @@
 // 32-byte block loads and byte-class masks shared by every vector search.
+// Compiled into the AVX2 core alone.
 //
 // A load never touches a byte at or past `end`: a full block is read directly
 // only when 32 bytes remain; a shorter final block is copied into a zeroed
@@ -11,19 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bit_masks.h"
 #include "engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
-
-// Mask with the low n bits set, for 0 <= n <= 32.
-ZEMBRA_INLINE uint32_t low_bits32(ptrdiff_t n) {
-    return n >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << n) - 1u;
-}
-
-// Mask with the low n bits set, for 0 <= n <= 64.
-ZEMBRA_INLINE uint64_t low_bits64(ptrdiff_t n) {
-    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1u;
-}
 
 // The bytes [p, end) as a 32-byte vector; bytes past `end` read as zero.
 // Requires p < end.
@@ -48,24 +40,54 @@ ZEMBRA_INLINE __m128i load_block16(const char* p, const char* end) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
 }
 
-// The masks of two consecutive 32-byte blocks as one mask of 64 bytes.
-ZEMBRA_INLINE uint64_t join_masks(uint32_t low, uint32_t high) {
-    return uint64_t{low} | (uint64_t{high} << 32);
+// 32 bytes of value B, in a constant table. GCC builds _mm256_set1_epi8 of
+// a constant with a move, a vmovd and a vpbroadcastb at every use, inside
+// each decoder call; a table entry is one load that a compare takes as a
+// memory operand. Measured on a generated corpus (whole files, alternating
+// runs of the two builds): the tables are about 1% faster.
+template <uint8_t B>
+struct alignas(32) SplatBytes {
+    uint8_t bytes[32];
+};
+
+template <uint8_t B>
+inline constexpr SplatBytes<B> kSplat = [] {
+    SplatBytes<B> s{};
+    for (uint8_t& x : s.bytes) x = B;
+    return s;
+}();
+
+template <char C>
+ZEMBRA_INLINE __m256i splat32() {
+    const uint8_t* bytes = kSplat<static_cast<uint8_t>(C)>.bytes;
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+template <char C>
+ZEMBRA_INLINE __m128i splat16() {
+    const uint8_t* bytes = kSplat<static_cast<uint8_t>(C)>.bytes;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
 ZEMBRA_INLINE uint32_t byte_mask(__m256i v) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(v));
 }
 
-// Bit i set when byte i equals c.
+// Bit i set when byte i equals C.
+template <char C>
+ZEMBRA_INLINE uint32_t eq_mask(__m256i v) {
+    return byte_mask(_mm256_cmpeq_epi8(v, splat32<C>()));
+}
+
+// Bit i set when byte i equals c, for a byte known only at run time.
 ZEMBRA_INLINE uint32_t eq_mask(__m256i v, char c) {
     return byte_mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
 }
 
 // Bit i set when byte i is LF or CR.
 ZEMBRA_INLINE uint32_t line_end_mask(__m256i v) {
-    const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
-    const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
+    const __m256i lf = _mm256_cmpeq_epi8(v, splat32<'\n'>());
+    const __m256i cr = _mm256_cmpeq_epi8(v, splat32<'\r'>());
     return byte_mask(_mm256_or_si256(lf, cr));
 }
 
@@ -73,14 +95,14 @@ ZEMBRA_INLINE uint32_t line_end_mask(__m256i v) {
 // onto 0x80..0x89, the ten smallest signed bytes, so one signed compare
 // against 0x89 (-119) separates them from every other byte.
 ZEMBRA_INLINE uint32_t non_digit_mask(__m256i v) {
-    const __m256i shifted = _mm256_add_epi8(v, _mm256_set1_epi8(0x50));
-    return byte_mask(_mm256_cmpgt_epi8(shifted, _mm256_set1_epi8(static_cast<char>(0x89))));
+    const __m256i shifted = _mm256_add_epi8(v, splat32<0x50>());
+    return byte_mask(_mm256_cmpgt_epi8(shifted, splat32<static_cast<char>(0x89)>()));
 }
 
 ZEMBRA_INLINE uint32_t non_digit_mask16(__m128i v) {
-    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(0x50));
+    const __m128i shifted = _mm_add_epi8(v, splat16<0x50>());
     return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpgt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x89)))));
+        _mm_movemask_epi8(_mm_cmpgt_epi8(shifted, splat16<static_cast<char>(0x89)>())));
 }
 
 ZEMBRA_NAMESPACE_END

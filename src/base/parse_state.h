@@ -17,22 +17,19 @@ struct ElementCounts {
     uint64_t PathPoints;
 };
 
-// Vector constants for the hit-object readers, filled by the driver each
-// time a [HitObjects] section is dispatched.
-struct alignas(32) ScanConstants {
-    uint8_t Comma[32];        // ',' x 32
-    uint8_t Colon[32];        // ':' x 32
-    uint8_t Pipe[32];         // '|' x 32
-    uint8_t Zero[32];         // '0' x 32
-    uint8_t ByteWeights[16];  // (10, 1) x 4, then 8 zero bytes
-    uint8_t WordWeights[16];  // 16-bit (100, 1) x 2, then 8 zero bytes
-};
-static_assert(sizeof(ScanConstants) == 160);
-
 struct PendingApproachRate {
     double Value;
     uint8_t Present;
 };
+
+struct ParseState;
+
+// The type of every section reader, so that the driver's dispatch is a table
+// of the readers themselves. A reader starts at the first byte after its
+// section header line and returns the first byte of the next section header
+// line, or end.
+using SectionReader = const char*(const char* begin, const char* end, Beatmap* out,
+                                  ParseState* state);
 
 struct ParseState {
     SectionMask Requested;
@@ -46,9 +43,6 @@ struct ParseState {
     // The elaborated specifiers let each member carry its type's name.
     struct PendingApproachRate PendingApproachRate;
     struct ElementCounts ElementCounts;
-    struct ScanConstants ScanConstants;
 };
-
-void fill_scan_constants(ScanConstants* c);
 
 ZEMBRA_NAMESPACE_END

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../driver/engine_config.h"
+#include "engine_config.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -55,6 +55,10 @@ ZEMBRA_INLINE uint32_t digits_value4(uint32_t w, unsigned n) {
     w = ((w * 0xA01u) >> 8) & 0x00FF00FFu;
     return (w * 0x640001u) >> 16;
 }
+
+// The largest mantissa below which every integer is an exact double: a
+// mantissa of at most 2^53 divided by an exact power of ten rounds once.
+inline constexpr uint64_t kTwoPow53 = uint64_t{1} << 53;
 
 inline constexpr uint64_t kPow10U64[] = {
     1u,         10u,         100u,         1000u,         10000u,         100000u,

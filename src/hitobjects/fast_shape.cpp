@@ -1,7 +1,6 @@
-#include "fast_columns.h"
+#include "fast_shape.h"
 
-#include "../driver/int_scan.h"
-#include "fast_columns_avx2.h"
+#include "../base/int_scan.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -36,18 +35,7 @@ ZEMBRA_INLINE bool take_column(const char** p, const char* line_end, int max_dig
 
 }  // namespace
 
-bool decode_fast_columns(const char* q, const char* line_end, const char* input_end,
-                         const ScanConstants* constants, FastColumns* out) {
-#if ZEMBRA_FAST_PATHS
-    return decode_fast_columns_avx2(q, line_end, input_end, constants, out);
-#else
-    (void)input_end;
-    (void)constants;
-    return decode_fast_columns_scalar(q, line_end, out);
-#endif
-}
-
-bool decode_fast_columns_scalar(const char* q, const char* line_end, FastColumns* out) {
+bool decode_fast_columns_scalar(const char* q, const char* line_end, FastColumnValues* out) {
     const char* p = q;
     uint64_t x, y, time, type, hit_sound;
     if (!take_column(&p, line_end, 3, &x)) return false;

@@ -1,23 +1,18 @@
-#include "timing_fast_path.h"
-
-#if ZEMBRA_FAST_PATHS
-
+// Compiled into the AVX2 core alone.
 #include <immintrin.h>
 
 #include <array>
 
-#include "../driver/byte_blocks.h"
+#include "../base/byte_blocks_avx2.h"
+#include "../base/decimal_gather_avx2.h"
+#include "../base/digit_words.h"
 #include "../fields/decimal_fields.h"
-#include "../fields/digit_words.h"
-#include "../hitobjects/decimal_gather_avx2.h"
+#include "timing_fast_path.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
-constexpr ptrdiff_t kShortestLine = 15;  // "0,0,0,0,0,0,0,0"
-constexpr ptrdiff_t kLongestLine = 64;
-constexpr uint64_t kTwoPow53 = uint64_t{1} << 53;
 
 // Shuffle controls for columns 3 to 6 read together from the 16 bytes at
 // the start of column 3, when columns 3 and 4 have one digit, column 5 one
@@ -48,10 +43,13 @@ ZEMBRA_INLINE void comma_positions(uint64_t commas, uint32_t c[7]) {
 
 }  // namespace
 
-bool decode_timing_point_fast(const char* q, const char* line_end, const char* input_end,
-                              int32_t time_offset, TimingPoint* out) {
-    const ptrdiff_t length = line_end - q;
-    if (length < kShortestLine || length > kLongestLine) return false;
+// One straight-line kernel on purpose: the masks, comma positions and the
+// window stay in registers from the shape test to the stores, and the
+// columns' widths feed the gathers directly; split into steps, they would
+// cross calls or be recomputed.
+bool decode_timing_window(const char* q, const char* line_end, const char* input_end,
+                          int32_t time_offset, TimingPoint* out) {
+    const ptrdiff_t length = line_end - q;  // 15..64, tested by the caller
 
     // The 64 bytes from q, zero past input_end, with 32 zero bytes behind
     // them so that every word read below stays inside this block.
@@ -63,7 +61,7 @@ bool decode_timing_point_fast(const char* q, const char* line_end, const char* i
     _mm256_store_si256(reinterpret_cast<__m256i*>(window + 64), _mm256_setzero_si256());
 
     const uint64_t in_line = low_bits64(length);
-    const uint64_t commas = join_masks(eq_mask(low, ','), eq_mask(high, ',')) & in_line;
+    const uint64_t commas = join_masks(eq_mask<','>(low), eq_mask<','>(high)) & in_line;
     const uint64_t non_digits = join_masks(non_digit_mask(low), non_digit_mask(high)) & in_line;
     if (_mm_popcnt_u64(commas) != 7) return false;
 
@@ -103,7 +101,7 @@ bool decode_timing_point_fast(const char* q, const char* line_end, const char* i
     uint32_t value[9];
     if (width[3] == 1 && width[4] == 1 && width[5] <= 2 && width[6] <= 3) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + start[3]));
-        v = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        v = _mm_sub_epi8(v, splat16<'0'>());
         v = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
                                     kJointColumnsShuffle[(width[5] - 1) * 3 + (width[6] - 1)].data())));
         v = _mm_maddubs_epi16(v, _mm_set1_epi16(0x010A));   // bytes (10, 1)
@@ -146,5 +144,3 @@ bool decode_timing_point_fast(const char* q, const char* line_end, const char* i
 }
 
 ZEMBRA_NAMESPACE_END
-
-#endif  // ZEMBRA_FAST_PATHS

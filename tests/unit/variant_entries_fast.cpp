@@ -1,0 +1,1 @@
+#include "variant_entries_impl.h"

@@ -1,0 +1,2 @@
+#define ZEMBRA_FAST_PATHS 0
+#include "variant_entries_impl.h"
