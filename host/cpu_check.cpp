@@ -38,7 +38,7 @@ bool processor_runs_avx2_library() {
     const bool avx2 = (ebx & (1u << 5)) != 0;
     const bool bmi2 = (ebx & (1u << 8)) != 0;
     if (!(bmi1 && avx2 && bmi2)) return false;
-    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000001u) return false;
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000001u) return false;
     __cpuid(0x80000001u, eax, ebx, ecx, edx);
     const bool lzcnt = (ecx & (1u << 5)) != 0;
     return lzcnt;

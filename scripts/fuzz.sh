@@ -6,7 +6,7 @@
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target defaults to 3600. TARGET defaults to every target
-# (fuzz_parse, fuzz_differential). Each target keeps its growing corpus in
+# (fuzz_parse, fuzz_differential, fuzz_sizing). Each target keeps its growing corpus in
 # build-fuzz/corpus/TARGET across runs; a crash leaves its input in
 # build-fuzz/artifacts/ and the script exits non-zero after the remaining
 # targets ran. Reproduce one with: build-fuzz/TARGET ARTIFACT
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-3600}
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential fuzz_sizing); fi
 build_dir=${ZEMBRA_FUZZ_BUILD_DIR:-build-fuzz}
 
 bash scripts/install-deps.sh
