@@ -43,7 +43,7 @@ constexpr const char* kUsage =
     "                  allowed (default 65536)\n"
     "  --library PATH  engine library to measure; give it again to compare several\n"
     "                  (default: libzembra_engine_avx2 beside this tool)\n"
-    "  --compare       measure the fast and the scalar library beside this tool\n"
+    "  --compare       measure the AVX2 and the baseline library beside this tool\n"
     "  -j N            parse on N threads at once, each with its own records\n"
     "  --rounds N      rounds per figure, the best is reported (default 5)\n"
     "  --min-time SEC  shortest round; the corpus is parsed as often as it takes\n"
@@ -53,11 +53,11 @@ constexpr const char* kUsage =
 
 int fail(const std::string& message) { return zembra_tools::fail(kTool, message); }
 
-// The scalar library beside the fast one: the same name with "avx2" replaced.
-std::string scalar_library_beside(const std::string& fast) {
+// The baseline library beside the fast one: the same name with "avx2" replaced.
+std::string baseline_library_beside(const std::string& fast) {
     std::string path = fast;
     const size_t at = path.rfind("avx2");
-    if (at != std::string::npos) path.replace(at, 4, "scalar");
+    if (at != std::string::npos) path.replace(at, 4, "baseline");
     return path;
 }
 
@@ -195,7 +195,7 @@ int read_options(int argc, char** argv, Options* opt) {
         zembra_default_library_path(fast_path, sizeof fast_path);
         const std::string fast = fast_path;
         opt->libraries.push_back(fast);
-        opt->libraries.push_back(scalar_library_beside(fast));
+        opt->libraries.push_back(baseline_library_beside(fast));
     }
     if (opt->libraries.empty()) opt->libraries.push_back("");  // the helper's default
     return -1;
