@@ -13,7 +13,9 @@ processor without BMI1, which runs it as BSF, and GCC emits it for
 __builtin_ctz whose argument is never zero (where both give the same
 answer). LZCNT (F3 0F BD, REP BSR to such a processor) gives another
 answer there and is refused. XGETBV is allowed: the host helper runs it only
-after CPUID has reported OSXSAVE.
+after CPUID has reported OSXSAVE. RDRAND and RDSEED are allowed only inside
+libstdc++'s std::random_device back ends, which the Windows programs link in
+statically and which it calls only after CPUID has reported them.
 
     check_instructions.py OBJDUMP [--expect-found] FILE...
 
@@ -28,7 +30,7 @@ LEGACY_PREFIXES = {"f0", "f2", "f3", "2e", "36", "3e", "26", "64", "65", "66", "
 VECTOR_REGISTER = re.compile(r"%(ymm|zmm)\d+|%k[0-7]\b")
 FORBIDDEN = re.compile(
     r"(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx"  # BMI1, BMI2
-    r"|lzcnt|popcnt|movbe|adcx|adox|rdrand|rdseed"
+    r"|lzcnt|popcnt|movbe|adcx|adox"
     r"|addsub(pd|ps)|h(add|sub)(pd|ps)|lddqu|movddup|movs[hl]dup|fisttp\w*"  # SSE3
     r"|pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd]"  # SSSE3
     r"|blendv?(pd|ps)|dpp[ds]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblend(vb|w)"  # SSE4.1
@@ -38,6 +40,7 @@ FORBIDDEN = re.compile(
     r"|aes\w*|pclmul\w*|sha1\w*|sha256\w*)"
 )
 TZCNT_ENCODING = re.compile(r"^(66 )?f3 (4[0-9a-f] )?0f bc\b")
+RANDOM_DEVICE = re.compile(r"(\.text\$)?_ZNSt12_GLOBAL__N_1\d+__x86_rd(rand|seed|seed_rdrand)EPv")
 INSTRUCTION = re.compile(r"^\s*[0-9a-f]+:\t([0-9a-f]{2}(?: [0-9a-f]{2})*)\s*\t(\S+)\s*(.*)$")
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.*)>:$")
 
@@ -73,6 +76,9 @@ def offences(objdump, path):
         elif mnemonic == "tzcnt":
             if not TZCNT_ENCODING.match(raw):
                 why = "tzcnt in an unexpected encoding"
+        elif mnemonic in ("rdrand", "rdseed"):
+            if not RANDOM_DEVICE.fullmatch(function):
+                why = "not in plain x86-64"
         elif any(FORBIDDEN.fullmatch(w.rstrip(",")) for w in words[:2]):
             why = "not in plain x86-64"
         if why:
