@@ -49,7 +49,7 @@ case $case_name in
 dump)
   "$build/zembra-corpus" --out "$work/corpus" --count 40 --seed 14 --size 16k >/dev/null
   inputs=("$example" "$work"/corpus/*.txt "$source"/fuzz/seeds/*.txt)
-  summary=$("${older[@]}" "$build/zembra-dump" --summary "$example")
+  summary=$("${older[@]}" "$build/zembra-dump" --summary "$example") || fail "zembra-dump --summary: exit status $?"
   grep -qx "engine library   baseline" <<<"$summary" || fail "the emulated processor did not get the baseline library: $summary"
   compared=0
   for f in "${inputs[@]}"; do
@@ -88,10 +88,11 @@ refused)
   ;;
 tools)
   "$build/zembra-corpus" --out "$work/native" --count 6 --seed 3 --size 12k >/dev/null
-  "${older[@]}" "$build/zembra-corpus" --out "$work/older" --count 6 --seed 3 --size 12k >/dev/null
+  "${older[@]}" "$build/zembra-corpus" --out "$work/older" --count 6 --seed 3 --size 12k >/dev/null ||
+    fail "zembra-corpus: exit status $?"
   diff -r "$work/native" "$work/older" >/dev/null || fail "zembra-corpus wrote other files"
   "$build/zembra-draw" -o "$work/native.svg" "$example"
-  "${older[@]}" "$build/zembra-draw" -o "$work/older.svg" "$example"
+  "${older[@]}" "$build/zembra-draw" -o "$work/older.svg" "$example" || fail "zembra-draw: exit status $?"
   cmp -s "$work/native.svg" "$work/older.svg" || fail "zembra-draw drew another picture"
   "${older[@]}" "$build/zembra-bench" "$work/older" --compare --rounds 1 --min-time 0 --strict \
     >"$work/bench.txt" 2>"$work/bench.err" || fail "zembra-bench: $(cat "$work/bench.err")"
