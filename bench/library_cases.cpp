@@ -1,5 +1,5 @@
-// Whole-file parses through the exported interface of the fast and the
-// scalar library, as a host calls them: the whole file, and each section of
+// Whole-file parses through the exported interface of the AVX2 and the
+// baseline library, as a host calls them: the whole file, and each section of
 // the hit-object road requested alone.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@ struct Library {
     const char* path;
 };
 
-constexpr Library kLibraries[] = {{"avx2", ZEMBRA_ENGINE_PATH}, {"scalar", ZEMBRA_SCALAR_ENGINE_PATH}};
+constexpr Library kLibraries[] = {{"avx2", ZEMBRA_ENGINE_PATH}, {"baseline", ZEMBRA_BASELINE_ENGINE_PATH}};
 
 struct Request {
     const char* label;
@@ -31,10 +31,6 @@ constexpr Request kRequests[] = {
 };
 
 void bm_parse(benchmark::State& state, Library library, Request request) {
-    if (library.path[0] == '\0') {
-        state.SkipWithError("this build has no scalar library");
-        return;
-    }
     std::unique_ptr<zembra::Engine> loaded;
     try {
         loaded = std::make_unique<zembra::Engine>(zembra::Engine::load(library.path));

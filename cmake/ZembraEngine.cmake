@@ -1,7 +1,20 @@
-# The engine: a static core per variant (fast paths on or off), and a shared
-# library per variant that exports zembra_engine_v2 alone.
+# The engine: a static core per variant and a shared library per variant
+# that exports zembra_engine_v2 alone.
+#   - AVX2 (zembra_core, zembra_engine_avx2): every fast path on;
+#   - baseline (zembra_core_baseline, zembra_engine_baseline): every reader's
+#     scalar definition and the byte searches with SSE2, for plain x86-64.
+#     It runs on any x86-64 processor, and it is the reference the tests
+#     and the differential fuzzer hold the AVX2 library against.
 file(GLOB_RECURSE ZEMBRA_CORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 list(FILTER ZEMBRA_CORE_SOURCES EXCLUDE REGEX "engine_export\\.cpp$")
+
+function(zembra_engine_arch_flags out fast_paths)
+  if(fast_paths)
+    set(${out} ${ZEMBRA_AVX2_ARCH_FLAGS} PARENT_SCOPE)
+  else()
+    set(${out} ${ZEMBRA_BASELINE_ARCH_FLAGS} PARENT_SCOPE)
+  endif()
+endfunction()
 
 function(zembra_add_engine_core name fast_paths)
   set(sources ${ZEMBRA_CORE_SOURCES})
@@ -10,10 +23,11 @@ function(zembra_add_engine_core name fast_paths)
     # other core's seam headers declare stand-ins that decline.
     list(FILTER sources EXCLUDE REGEX "_avx2\\.cpp$")
   endif()
+  zembra_engine_arch_flags(arch ${fast_paths})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(${name} PRIVATE ZEMBRA_FAST_PATHS=${fast_paths} ZEMBRA_BUILDING_ENGINE)
-  target_compile_options(${name} PRIVATE ${ZEMBRA_ARCH_FLAGS} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
+  target_compile_options(${name} PRIVATE ${arch} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
   target_link_libraries(${name} PRIVATE FastFloat::fast_float)
   set_target_properties(${name} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
@@ -22,15 +36,17 @@ function(zembra_add_engine_core name fast_paths)
 endfunction()
 
 function(zembra_add_engine_library name core fast_paths)
+  zembra_engine_arch_flags(arch ${fast_paths})
   add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/src/driver/engine_export.cpp)
   target_compile_definitions(${name} PRIVATE ZEMBRA_FAST_PATHS=${fast_paths} ZEMBRA_BUILDING_ENGINE)
-  target_compile_options(${name} PRIVATE ${ZEMBRA_ARCH_FLAGS} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
+  target_compile_options(${name} PRIVATE ${arch} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
   target_link_libraries(${name} PRIVATE ${core})
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   if(WIN32)
-    # zembra_engine_avx2.dll, without the "lib" prefix mingw would add. The
+    # zembra_engine_avx2.dll (zembra_engine_baseline.dll), without the "lib"
+    # prefix mingw would add. The
     # module-definition file is the last word on what the DLL exports; the
     # runtime is linked in statically (see the toolchain file).
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/engine_exports.def)
@@ -56,18 +72,12 @@ endfunction()
 
 zembra_add_engine_core(zembra_core 1)
 zembra_add_engine_library(zembra_engine_avx2 zembra_core 1)
-add_library(ZembraEngine::engine_avx2 ALIAS zembra_engine_avx2)
-set_target_properties(zembra_engine_avx2 PROPERTIES EXPORT_NAME engine_avx2)
-target_include_directories(zembra_engine_avx2 INTERFACE
-  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-
-# The scalar core serves the unit tests and the benchmarks of the readers;
-# its library, the reference the tests hold the fast one against, is an
-# option.
-if(ZEMBRA_SCALAR_LIBRARY OR ZEMBRA_BUILD_TESTS OR ZEMBRA_BUILD_BENCH)
-  zembra_add_engine_core(zembra_core_scalar 0)
-endif()
-if(ZEMBRA_SCALAR_LIBRARY)
-  zembra_add_engine_library(zembra_engine_scalar zembra_core_scalar 0)
-endif()
+zembra_add_engine_core(zembra_core_baseline 0)
+zembra_add_engine_library(zembra_engine_baseline zembra_core_baseline 0)
+foreach(variant avx2 baseline)
+  add_library(ZembraEngine::engine_${variant} ALIAS zembra_engine_${variant})
+  set_target_properties(zembra_engine_${variant} PROPERTIES EXPORT_NAME engine_${variant})
+  target_include_directories(zembra_engine_${variant} INTERFACE
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endforeach()

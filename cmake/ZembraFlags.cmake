@@ -1,5 +1,12 @@
-# Target processor: Haswell-class x86-64 with AVX2.
-set(ZEMBRA_ARCH_FLAGS -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt -mfma)
+# Target processors. The AVX2 library: Haswell-class x86-64 with AVX2 and
+# the bit-manipulation sets that come with it. Everything else that ships
+# (the baseline library, the host helper, the tools): plain x86-64, whose
+# only vector set is SSE2, so that it runs on any x86-64 processor and the
+# helper can choose the library before any AVX2 instruction runs. The
+# explicit -march also overrides a -march=native a build may carry in its
+# CMAKE_CXX_FLAGS.
+set(ZEMBRA_AVX2_ARCH_FLAGS -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt -mfma)
+set(ZEMBRA_BASELINE_ARCH_FLAGS -march=x86-64 -mtune=generic)
 
 # Our own code treats warnings as errors, so narrowing between the 64-bit
 # counters and the 32-bit record fields is always written out on purpose.
@@ -21,9 +28,6 @@ endif()
 if(ZEMBRA_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ZEMBRA_BUILD_FUZZERS needs clang: configure with CMAKE_CXX_COMPILER=clang++ CMAKE_C_COMPILER=clang")
-  endif()
-  if(NOT ZEMBRA_SCALAR_LIBRARY)
-    message(FATAL_ERROR "ZEMBRA_BUILD_FUZZERS needs ZEMBRA_SCALAR_LIBRARY for the differential target")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -g)

@@ -1,6 +1,7 @@
-# cmake --install: the public headers, the AVX2 engine library, the host
-# helper, the tools, and the package files for find_package(ZembraEngine)
-# and pkg-config. Nothing else: no tests, no scalar reference library.
+# cmake --install: the public headers, both engine libraries (AVX2 and
+# baseline, side by side, where the helper looks for them), the host helper,
+# the tools, and the package files for find_package(ZembraEngine) and
+# pkg-config. Nothing else: no tests, no static cores.
 include(CMakePackageConfigHelpers)
 
 install(FILES
@@ -9,7 +10,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/include/zembra_host.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-install(TARGETS zembra_engine_avx2 zembra_host
+install(TARGETS zembra_engine_avx2 zembra_engine_baseline zembra_host
   EXPORT ZembraEngineTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -54,8 +55,10 @@ else()
 endif()
 if(WIN32)
   set(ZEMBRA_PC_ENGINE_LIBRARY "\${prefix}/${CMAKE_INSTALL_BINDIR}/zembra_engine_avx2.dll")
+  set(ZEMBRA_PC_BASELINE_LIBRARY "\${prefix}/${CMAKE_INSTALL_BINDIR}/zembra_engine_baseline.dll")
 else()
   set(ZEMBRA_PC_ENGINE_LIBRARY "\${libdir}/libzembra_engine_avx2.so.${PROJECT_VERSION_MAJOR}")
+  set(ZEMBRA_PC_BASELINE_LIBRARY "\${libdir}/libzembra_engine_baseline.so.${PROJECT_VERSION_MAJOR}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/zembra-engine.pc.in ${PROJECT_BINARY_DIR}/zembra-engine.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zembra-engine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

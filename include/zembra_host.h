@@ -5,8 +5,9 @@
  *     input, a safe upper bound computed at memory speed, section by section;
  *   - zembra_set_defaults: the values a host usually wants for members a file
  *     may leave unset (format version 14, sample volume 100, ...);
- *   - zembra_engine_load: loads an engine library with the platform loader
- *     after checking that the processor and the operating system can run it;
+ *   - zembra_engine_load: loads an engine library with the platform loader:
+ *     the AVX2 library when the processor and the operating system run it,
+ *     else the baseline library, which runs on any x86-64 processor;
  *   - zembra_parse_file / zembra_parse_bytes: one call from a file or a byte
  *     range to an owned result (the record, its arrays and the input bytes the
  *     text views point into, freed together).
@@ -117,15 +118,31 @@ ZEMBRA_HOST_API int zembra_cpu_supports_avx2(void);
 
 /* ---- Loading ------------------------------------------------------------- */
 
+/* The engine comes as two libraries with the same export, records and
+ * results, installed side by side:
+ *   "avx2"      libzembra_engine_avx2.so.MAJOR (zembra_engine_avx2.dll):
+ *               the fast one, for processors that zembra_cpu_supports_avx2;
+ *   "baseline"  libzembra_engine_baseline.so.MAJOR
+ *               (zembra_engine_baseline.dll): plain x86-64 (SSE2), for any
+ *               x86-64 processor.
+ * The helper tells them apart by file name: a library whose file name
+ * starts with "libzembra_engine_baseline." (on Windows
+ * "zembra_engine_baseline.", in any letter case) is the baseline one; every
+ * other library is taken to need AVX2. */
+#define ZEMBRA_VARIANT_AVX2 "avx2"
+#define ZEMBRA_VARIANT_BASELINE "baseline"
+
 typedef struct ZembraEngine ZembraEngine;
 
 /* Loads the engine library at `path` and takes its interface record. With a
  * null or empty `path`: the library named by the environment variable
- * ZEMBRA_LIBRARY, else the AVX2 engine library installed beside this helper
- * (libzembra_engine_avx2.so.MAJOR, or zembra_engine_avx2.dll on Windows).
- * Before anything is loaded the processor is checked, so that a machine
- * without AVX2 gets ZEMBRA_ERROR_CPU and a message, never an illegal
- * instruction. The library stays loaded until zembra_engine_unload. */
+ * ZEMBRA_LIBRARY, else the library beside this helper that suits the
+ * processor: the AVX2 library when zembra_cpu_supports_avx2() says so, else
+ * the baseline one. A library that needs AVX2 (any but the baseline one,
+ * given or chosen) is loaded only on a processor that runs it: elsewhere the
+ * call gives ZEMBRA_ERROR_CPU and a message before anything is loaded, never
+ * an illegal instruction. The library stays loaded until
+ * zembra_engine_unload. */
 ZEMBRA_HOST_API ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engine,
                                                 char* error, size_t error_size);
 
@@ -134,12 +151,23 @@ ZEMBRA_HOST_API const EngineInterface* zembra_engine_interface(const ZembraEngin
 /* The path the library was loaded from. */
 ZEMBRA_HOST_API const char* zembra_engine_path(const ZembraEngine* engine);
 
+/* Which library served: ZEMBRA_VARIANT_BASELINE for the baseline library,
+ * ZEMBRA_VARIANT_AVX2 for any other (by file name, as above); "" for NULL. */
+ZEMBRA_HOST_API const char* zembra_engine_variant(const ZembraEngine* engine);
+
 /* Unloads the library. Nothing parsed through it may be running. */
 ZEMBRA_HOST_API void zembra_engine_unload(ZembraEngine* engine);
 
 /* Where zembra_engine_load looks when given no path (the environment
- * variable aside), written into `path` (cut to fit); returns its length. */
+ * variable aside): the AVX2 or the baseline library beside this helper, as
+ * the processor decides. Written into `path` (cut to fit); returns its
+ * length. */
 ZEMBRA_HOST_API size_t zembra_default_library_path(char* path, size_t path_size);
+
+/* The library of `variant` ("avx2" or "baseline") beside this helper,
+ * whatever the processor, written into `path` (cut to fit); returns its
+ * length, or 0 (and an empty path) for any other name. */
+ZEMBRA_HOST_API size_t zembra_variant_library_path(const char* variant, char* path, size_t path_size);
 
 /* ---- Reading ------------------------------------------------------------- */
 

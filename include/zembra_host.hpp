@@ -1,7 +1,7 @@
 // zembra host helper, C++ layer: owning handles over the C API of
 // zembra_host.h, spans over the arrays, and exceptions for failures.
 //
-//   zembra::Engine engine = zembra::Engine::load();          // beside the helper
+//   zembra::Engine engine = zembra::Engine::load();          // beside the helper, by processor
 //   zembra::Result map = engine.parse_file("song.txt");
 //   for (const HitObject& o : map.hit_objects()) { ... }
 //   std::string_view title = zembra::text(map->Title);
@@ -143,6 +143,17 @@ public:
 
     const EngineInterface* interface_record() const { return zembra_engine_interface(engine_.get()); }
     std::string path() const { return zembra_engine_path(engine_.get()); }
+    // "avx2" or "baseline" (see zembra_engine_variant).
+    std::string variant() const { return zembra_engine_variant(engine_.get()); }
+
+    // The library of a variant beside the helper, whatever the processor
+    // (see zembra_variant_library_path).
+    static std::string library_path(const std::string& variant) {
+        std::string path(zembra_variant_library_path(variant.c_str(), nullptr, 0), '\0');
+        if (path.empty()) throw Error(ZEMBRA_ERROR_ARGUMENT, "no engine library variant '" + variant + "'");
+        zembra_variant_library_path(variant.c_str(), path.data(), path.size() + 1);
+        return path;
+    }
 
     Result parse_file(const std::string& path, SectionMask mask = ZEMBRA_ALL_SECTIONS) const {
         char message[512];

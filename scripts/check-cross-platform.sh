@@ -157,7 +157,8 @@ done
 
 # ---- comparison ------------------------------------------------------------
 # Each input with the whole record as JSON, and the example also with a
-# section subset and as the short summary.
+# section subset and as the short summary; a run may start with environment
+# assignments (the baseline library, chosen as on a processor without AVX2).
 runs=()
 for f in "$inputs"/*; do
   runs+=("$f")
@@ -166,15 +167,23 @@ runs+=("--sections Metadata,TimingPoints,HitObjects $inputs/example.txt")
 runs+=("--sections Unknown,Events $inputs/edges.txt")
 runs+=("--summary $inputs/example.txt")
 runs+=("--summary $inputs/edges.txt")
+runs+=("ZEMBRA_ASSUME_NO_AVX2=1 --summary $inputs/example.txt")
+runs+=("ZEMBRA_ASSUME_NO_AVX2=1 $inputs/edges.txt")
 
 passed=0
 failed=0
 for run in "${runs[@]}"; do
   read -r -a args <<<"$run"
+  environment=()
+  while [ ${#args[@]} -gt 0 ] && [[ ${args[0]} == *=* ]]; do
+    environment+=("${args[0]}")
+    args=("${args[@]:1}")
+  done
   linux_status=0
   windows_status=0
-  "$linux_dump" "${args[@]}" >"$work/linux.out" 2>"$work/linux.err" || linux_status=$?
-  "$ZEMBRA_WINE" "$windows_dump" "${args[@]}" >"$work/windows.out" 2>"$work/windows.err" || windows_status=$?
+  env "${environment[@]}" "$linux_dump" "${args[@]}" >"$work/linux.out" 2>"$work/linux.err" || linux_status=$?
+  env "${environment[@]}" "$ZEMBRA_WINE" "$windows_dump" "${args[@]}" >"$work/windows.out" 2>"$work/windows.err" ||
+    windows_status=$?
   label=${run//$inputs\//}
   if [ "$linux_status" != "$windows_status" ]; then
     echo "FAIL: $label: exit status $linux_status on Linux, $windows_status on Windows" >&2

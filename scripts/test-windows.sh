@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows DLL (zembra_engine_avx2.dll), the test programs and
-# zembra-dump.exe with mingw-w64, and runs every test under Wine. Pass a
+# Cross-builds the Windows DLLs (zembra_engine_avx2.dll and
+# zembra_engine_baseline.dll), the test programs and zembra-dump.exe with
+# mingw-w64, and runs every test under Wine. Pass a
 # build directory and extra CMake options to test another configuration:
 #   bash scripts/test-windows.sh build-windows-debug -DCMAKE_BUILD_TYPE=Debug
 set -euo pipefail

@@ -15,8 +15,9 @@
 //     AVX2 core compiles; its seam header declares a stand-in that declines
 //     in the other build.
 // The byte searches under the line primitives are the one seam of their own
-// (line_search.h): both builds search, with 32-byte compares or byte by byte.
-// So no function body tests the switch, and the scalar core needs no AVX2.
+// (line_search.h): both builds search, with 32-byte AVX2 or 16-byte SSE2
+// compares. So no function body tests the switch, and the scalar core needs
+// nothing beyond plain x86-64: it is the baseline library's core.
 #pragma once
 
 #ifndef ZEMBRA_FAST_PATHS

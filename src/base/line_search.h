@@ -2,9 +2,10 @@
 // byte occurs, which bytes of a line's head are a given byte.
 //
 // This is the one seam between the builds for these searches: the AVX2
-// build compares 32 bytes at a time (line_search_avx2.h), the scalar build
-// looks at one byte at a time (line_search_scalar.h). Both give the same
-// answers and neither reads at or past the end it is given.
+// build compares 32 bytes at a time (line_search_avx2.h), the baseline
+// build, which has every other fast path off, 16 bytes at a time with SSE2
+// (line_search_sse2.h). Both give the same answers and neither reads at or
+// past the end it is given.
 //
 //   find_line_end(p, end)          first LF or CR in [p, end), or end
 //   find_byte(begin, end, b)       first b in [begin, end), or end
@@ -22,5 +23,5 @@
 #if ZEMBRA_FAST_PATHS
 #include "line_search_avx2.h"
 #else
-#include "line_search_scalar.h"
+#include "line_search_sse2.h"
 #endif

@@ -1,4 +1,4 @@
-// The fast library against the scalar reference library on whole files:
+// The fast (AVX2) library against the baseline library on whole files:
 // realistic generated maps, and the same maps with bytes mutated where the
 // fast decoders are most likely to go wrong (digits, separators, signs,
 // points, exponents, line ends, truncation at the end of the input). Every

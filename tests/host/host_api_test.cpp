@@ -1,5 +1,6 @@
-// The helper's C interface and its C++ layer: loading and its errors (the
-// processor check included, through its test seam), parsing files and byte
+// The helper's C interface and its C++ layer: the choice of library by
+// processor, loading and its errors (the processor check through its test
+// seam), parsing files and byte
 // ranges into owned results, defaults and section names.
 #include <gtest/gtest.h>
 
@@ -48,22 +49,57 @@ std::string example_bytes() {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(HostLoading, LoadsTheEngineAndReportsItsPath) {
-    const zembra::Engine engine = zembra::Engine::load(ZEMBRA_ENGINE_PATH);
-    EXPECT_EQ(engine.path(), ZEMBRA_ENGINE_PATH);
-    ASSERT_NE(engine.interface_record(), nullptr);
-    EXPECT_EQ(engine.interface_record()->version, 1u);
+TEST(HostLoading, LoadsEitherLibraryAndReportsItsPathAndVariant) {
+    const struct {
+        const char* path;
+        const char* variant;
+    } cases[] = {{ZEMBRA_ENGINE_PATH, "avx2"}, {ZEMBRA_BASELINE_ENGINE_PATH, "baseline"}};
+    for (const auto& c : cases) {
+        const zembra::Engine engine = zembra::Engine::load(c.path);
+        EXPECT_EQ(engine.path(), c.path);
+        EXPECT_EQ(engine.variant(), c.variant) << c.path;
+        ASSERT_NE(engine.interface_record(), nullptr);
+        EXPECT_EQ(engine.interface_record()->version, 1u);
+    }
+    EXPECT_STREQ(zembra_engine_variant(nullptr), "");
 }
 
-TEST(HostLoading, DefaultsToTheLibraryBesideTheHelperOrTheEnvironment) {
+std::string variant_path(const char* variant) {
     char path[4096];
-    const size_t n = zembra_default_library_path(path, sizeof path);
-    ASSERT_GT(n, 0u);
-    const std::string beside(path);
-    EXPECT_NE(beside.find("zembra_engine_avx2"), std::string::npos) << beside;
-    {
-        ScopedEnv unset("ZEMBRA_LIBRARY", nullptr);
-        EXPECT_EQ(zembra::Engine::load().path(), beside);
+    const size_t n = zembra_variant_library_path(variant, path, sizeof path);
+    EXPECT_EQ(n, std::strlen(path));
+    return path;
+}
+
+// The library a default load picks: by processor, beside the helper; the
+// environment variable and an explicit path come first.
+TEST(HostLoading, ChoosesTheLibraryBesideTheHelperByProcessor) {
+    ScopedEnv unset("ZEMBRA_LIBRARY", nullptr);
+    const std::string avx2 = variant_path("avx2");
+    const std::string baseline = variant_path("baseline");
+    EXPECT_NE(avx2.find("zembra_engine_avx2"), std::string::npos) << avx2;
+    EXPECT_NE(baseline.find("zembra_engine_baseline"), std::string::npos) << baseline;
+    EXPECT_EQ(variant_path("scalar"), "");
+    EXPECT_EQ(variant_path(nullptr), "");
+    EXPECT_EQ(zembra::Engine::library_path("baseline"), baseline);
+    EXPECT_THROW(zembra::Engine::library_path("sse2"), zembra::Error);
+
+    const struct {
+        const char* assume_no_avx2;
+        const std::string& chosen;
+        const char* variant;
+    } cases[] = {{nullptr, avx2, "avx2"}, {"1", baseline, "baseline"}};
+    for (const auto& c : cases) {
+        ScopedEnv seam("ZEMBRA_ASSUME_NO_AVX2", c.assume_no_avx2);
+        char path[4096];
+        zembra_default_library_path(path, sizeof path);
+        EXPECT_EQ(path, c.chosen);
+        const zembra::Engine chosen = zembra::Engine::load();
+        EXPECT_EQ(chosen.path(), c.chosen);
+        EXPECT_EQ(chosen.variant(), c.variant);
+        EXPECT_EQ(zembra::Engine::load(ZEMBRA_BASELINE_ENGINE_PATH).variant(), "baseline");
+        ScopedEnv env("ZEMBRA_LIBRARY", ZEMBRA_BASELINE_ENGINE_PATH);
+        EXPECT_EQ(zembra::Engine::load().path(), ZEMBRA_BASELINE_ENGINE_PATH);
     }
     ScopedEnv env("ZEMBRA_LIBRARY", ZEMBRA_ENGINE_PATH);
     EXPECT_EQ(zembra::Engine::load().path(), ZEMBRA_ENGINE_PATH);
@@ -91,19 +127,65 @@ TEST(HostLoading, FailuresAreStatusesWithAMessage) {
     }
 }
 
-TEST(HostLoading, AProcessorWithoutAvx2GetsAPlainErrorBeforeAnythingLoads) {
+// Any library but the baseline one is taken to need AVX2, whoever names it.
+TEST(HostLoading, AProcessorWithoutAvx2GetsAPlainErrorForAnyOtherLibrary) {
     ScopedEnv seam("ZEMBRA_ASSUME_NO_AVX2", "1");
     EXPECT_EQ(zembra_cpu_supports_avx2(), 0);
     ZembraEngine* engine = nullptr;
-    char message[512] = "";
+    char message[1024] = "";
     EXPECT_EQ(zembra_engine_load(ZEMBRA_ENGINE_PATH, &engine, message, sizeof message), ZEMBRA_ERROR_CPU);
     EXPECT_EQ(engine, nullptr);
     EXPECT_NE(std::string(message).find("AVX2"), std::string::npos) << message;
+    EXPECT_NE(std::string(message).find("zembra_engine_baseline"), std::string::npos) << message;
     try {
         zembra::Engine::load(ZEMBRA_ENGINE_PATH);
         ADD_FAILURE() << "loaded without AVX2";
     } catch (const zembra::Error& e) {
         EXPECT_EQ(e.status(), ZEMBRA_ERROR_CPU);
+    }
+    {
+        ScopedEnv env("ZEMBRA_LIBRARY", ZEMBRA_ENGINE_PATH);
+        EXPECT_EQ(zembra_engine_load(nullptr, &engine, message, sizeof message), ZEMBRA_ERROR_CPU);
+    }
+    // Not a library at all, and named like none of ours: the processor
+    // check answers before the loader is asked.
+    EXPECT_EQ(zembra_engine_load(ZEMBRA_SOURCE_DIR "/examples/example_map.txt", &engine, message, sizeof message),
+              ZEMBRA_ERROR_CPU);
+}
+
+// The rule by which the helper tells a library that runs without AVX2: the
+// baseline library's file name, whatever directory it is in. Without AVX2 a
+// missing baseline library is a load error (the processor check let it
+// pass), any other name a processor error.
+TEST(HostLoading, OnlyTheBaselineLibrarysFileNameRunsWithoutAvx2) {
+    ScopedEnv seam("ZEMBRA_ASSUME_NO_AVX2", "1");
+    const std::string dir = std::string(ZEMBRA_BINARY_DIR) + "/no-such-dir/";
+    const struct {
+        std::string path;
+        ZembraStatus status;
+    } cases[] = {
+#if defined(_WIN32)
+        {dir + "zembra_engine_baseline.dll", ZEMBRA_ERROR_LOAD},
+        {"C:\\zembra\\Zembra_Engine_Baseline.DLL", ZEMBRA_ERROR_LOAD},
+        {dir + "zembra_engine_avx2.dll", ZEMBRA_ERROR_CPU},
+        {dir + "zembra_engine_baseline.dll\\zembra_engine_avx2.dll", ZEMBRA_ERROR_CPU},
+#else
+        {dir + "libzembra_engine_baseline.so.0", ZEMBRA_ERROR_LOAD},
+        {dir + "libzembra_engine_baseline.so.0.2.0", ZEMBRA_ERROR_LOAD},
+        {dir + "libzembra_engine_baseline.so", ZEMBRA_ERROR_LOAD},
+        {dir + "LIBZEMBRA_ENGINE_BASELINE.so.0", ZEMBRA_ERROR_CPU},
+        {dir + "libzembra_engine_avx2.so.0", ZEMBRA_ERROR_CPU},
+        {dir + "libzembra_engine_baseline.so.0/libzembra_engine_avx2.so.0", ZEMBRA_ERROR_CPU},
+#endif
+        {dir + "zembra_engine_baseline", ZEMBRA_ERROR_CPU},
+        {dir + "libzembra_engine_baseline_copy.so", ZEMBRA_ERROR_CPU},
+        {dir + "engine.so", ZEMBRA_ERROR_CPU},
+    };
+    for (const auto& c : cases) {
+        ZembraEngine* engine = nullptr;
+        char message[1024] = "";
+        EXPECT_EQ(zembra_engine_load(c.path.c_str(), &engine, message, sizeof message), c.status)
+            << c.path << ": " << message;
     }
 }
 

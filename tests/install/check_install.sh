@@ -2,8 +2,9 @@
 # Installs the build tree into a temporary prefix and builds a small C host
 # against the installed package twice, with find_package and with
 # pkg-config, then runs both and the installed zembra-dump on the bundled
-# example. Also checks what was installed: the headers, the AVX2 engine
-# library, the helper, the tools and the package files, and nothing else.
+# example, with the library the helper chooses on this processor and with
+# the baseline one. Also checks what was installed: the headers, both engine
+# libraries, the helper, the tools and the package files, and nothing else.
 #   check_install.sh BUILD_DIR SOURCE_DIR WORK_DIR VERSION
 set -euo pipefail
 build=$1
@@ -25,6 +26,7 @@ fail() { echo "check_install: $*" >&2; exit 1; }
 expected=(
   include/zembra_engine.h include/zembra_host.h include/zembra_host.hpp
   lib/libzembra_engine_avx2.so "lib/libzembra_engine_avx2.so.$major" "lib/libzembra_engine_avx2.so.$version"
+  lib/libzembra_engine_baseline.so "lib/libzembra_engine_baseline.so.$major" "lib/libzembra_engine_baseline.so.$version"
   lib/libzembra_host.so "lib/libzembra_host.so.$major" "lib/libzembra_host.so.$version"
   lib/cmake/ZembraEngine/ZembraEngineConfig.cmake lib/cmake/ZembraEngine/ZembraEngineConfigVersion.cmake
   lib/pkgconfig/zembra-engine.pc
@@ -36,14 +38,19 @@ done
 if grep -E 'scalar|test|gtest|\.a$' "$work/installed.txt"; then
   fail "installed something that is not for hosts (above)"
 fi
-for lib in zembra_engine_avx2 zembra_host; do
+for lib in zembra_engine_avx2 zembra_engine_baseline zembra_host; do
   soname=$(objdump -p "$prefix/lib/lib$lib.so.$version" | awk '/SONAME/ {print $2}')
   [ "$soname" = "lib$lib.so.$major" ] || fail "lib$lib SONAME is '$soname'"
 done
 
-# The installed tool finds the helper and the engine on its own.
-"$prefix/bin/zembra-dump" --summary "$example" > "$work/tool.txt"
-grep -q "hit objects      9" "$work/tool.txt" || fail "installed zembra-dump: $(cat "$work/tool.txt")"
+# The installed tool finds the helper and the engine on its own: the AVX2
+# library here, the baseline one on a processor without AVX2.
+for variant in avx2 baseline; do
+  assume_no_avx2=$([ "$variant" = baseline ] && echo 1 || echo 0)
+  ZEMBRA_ASSUME_NO_AVX2=$assume_no_avx2 "$prefix/bin/zembra-dump" --summary "$example" > "$work/tool.txt"
+  grep -q "hit objects      9" "$work/tool.txt" && grep -qx "engine library   $variant" "$work/tool.txt" ||
+    fail "installed zembra-dump ($variant): $(cat "$work/tool.txt")"
+done
 
 expected_line="Morning Walk: 9 hit objects, 3 sliders, 4 timing points, 0 rejected lines"
 
@@ -52,7 +59,10 @@ cmake -S "$source/tests/install/consumer" -B "$work/by-cmake" -G Ninja \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/by-cmake" >/dev/null
 [ "$("$work/by-cmake/consumer" "$example")" = "$expected_line" ] || fail "find_package consumer printed something else"
-grep -q "$prefix/lib/libzembra_engine_avx2.so" "$work/by-cmake/engine-path.txt" || fail "ZembraEngine::engine_avx2 points elsewhere"
+for variant in avx2 baseline; do
+  grep -q "$prefix/lib/libzembra_engine_$variant.so" "$work/by-cmake/engine-path.txt" ||
+    fail "ZembraEngine::engine_$variant points elsewhere"
+done
 
 # 2. pkg-config, with the flags exactly as the .pc file gives them
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
@@ -63,5 +73,6 @@ cc -std=c11 -Wall -Werror -o "$work/by-pkg-config" "$source/tests/install/consum
   $(pkg-config --cflags --libs zembra-engine) -Wl,-rpath,"$libdir"
 [ "$("$work/by-pkg-config" "$example")" = "$expected_line" ] || fail "pkg-config consumer printed something else"
 [ -f "$(pkg-config --variable=engine_library zembra-engine)" ] || fail "engine_library variable points nowhere"
+[ -f "$(pkg-config --variable=baseline_library zembra-engine)" ] || fail "baseline_library variable points nowhere"
 
 echo "check_install: installed package used through find_package and pkg-config"

@@ -503,7 +503,7 @@ TEST(AdversarialCapacities, EveryCapacityZero) {
 TEST(AdversarialCapacities, EveryArrayWithoutStorage) {
     // A host that wants none of the arrays may pass no storage at all.
     const GuardedBuffer input(rich_map(128));
-    for (const EngineInterface* engine : {fast_engine(), scalar_engine()}) {
+    for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
         BeatmapFixture f(Capacities::all(0));
         f.map.Breaks.items = nullptr;
         f.map.ComboColours.items = nullptr;
@@ -601,7 +601,7 @@ TEST(AdversarialStructure, ByteOrderMarkAlone) {
         }
         // No header: FormatVersion keeps the caller's value; the end step still
         // runs, since the input is not empty.
-        for (const EngineInterface* engine : {fast_engine(), scalar_engine()}) {
+        for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
             BeatmapFixture f;
             f.map.FormatVersion = 77;
             f.map.Mode = 0;

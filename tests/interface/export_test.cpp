@@ -18,8 +18,8 @@ TEST(Export, ReturnsTheSameConstantRecordEveryCall) {
     EXPECT_NE(first->parse, nullptr);
 }
 
-TEST(Export, ScalarReferenceLibraryHasTheSameInterface) {
-    EXPECT_EQ(scalar_engine()->version, 1u);
+TEST(Export, BaselineLibraryHasTheSameInterface) {
+    EXPECT_EQ(baseline_engine()->version, 1u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The key-value, [Events] and [Colours] sections through the export: a
 // small hand-written file on a sentinel-filled record, checked member by
-// member, and the scalar library held against the shipped one.
+// member, and the fast library held against the baseline one.
 #include <gtest/gtest.h>
 
 #include <cstddef>

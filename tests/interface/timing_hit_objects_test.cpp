@@ -1,6 +1,6 @@
 // [TimingPoints] and [HitObjects] through the export of both libraries: a
 // small hand-written file, its elements and counters, the untouched rest of
-// the record, the canaries, and the fast library against the scalar one.
+// the record, the canaries, and the fast library against the baseline one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,7 +202,7 @@ TEST(TimingAndHitObjects, SmallCapacitiesNeverOverflow) {
         EXPECT_LE(m.PathSegments.count, cap);
         EXPECT_LE(m.PathPoints.count, cap);
         EXPECT_TRUE(run.fast.canaries_intact()) << "capacity " << cap;
-        EXPECT_TRUE(run.pair.scalar.canaries_intact()) << "capacity " << cap;
+        EXPECT_TRUE(run.pair.baseline.canaries_intact()) << "capacity " << cap;
         // Counters do not depend on the capacity; every line lost to a full
         // array is one more rejected line.
         EXPECT_EQ(m.FastObjectLines, 5u);

@@ -23,15 +23,16 @@ inline const EngineInterface* load_engine(const char* path) {
     return entry();
 }
 
-// The shipped library (fast paths on).
+// The AVX2 library (fast paths on).
 inline const EngineInterface* fast_engine() {
     static const EngineInterface* engine = load_engine(ZEMBRA_ENGINE_PATH);
     return engine;
 }
 
-// The reference library with every fast path switched off.
-inline const EngineInterface* scalar_engine() {
-    static const EngineInterface* engine = load_engine(ZEMBRA_SCALAR_ENGINE_PATH);
+// The baseline library: every fast path off, the byte searches with SSE2;
+// the reference the fast one is held against.
+inline const EngineInterface* baseline_engine() {
+    static const EngineInterface* engine = load_engine(ZEMBRA_BASELINE_ENGINE_PATH);
     return engine;
 }
 
@@ -42,7 +43,7 @@ struct NamedEngine {
 
 // Both libraries: every behaviour of the driver holds for each.
 inline std::array<NamedEngine, 2> both_engines() {
-    return {{{"fast", fast_engine()}, {"scalar", scalar_engine()}}};
+    return {{{"fast", fast_engine()}, {"baseline", baseline_engine()}}};
 }
 
 }  // namespace zembra_test

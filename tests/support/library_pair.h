@@ -1,5 +1,5 @@
 // The one comparison of the two libraries the tests share: the same input
-// through the fast and the scalar library, each into its own fixture with
+// through the fast (AVX2) and the baseline library, each into its own fixture with
 // the same capacities and initial record, then both calls checked against
 // the record contract (check_contract: canaries, counts, views) and held
 // against each other (compare_calls: the record and every written element,
@@ -38,28 +38,28 @@ using RecordInit = std::function<void(Beatmap&)>;
 // inspect (`fast` is what a host of the shipped library sees).
 struct LibraryPair {
     BeatmapFixture fast;
-    BeatmapFixture scalar;
+    BeatmapFixture baseline;
 
     // Parses `input` with both libraries and returns the first fault: a
     // broken contract in either call, or a difference between them.
     CheckResult parse(const GuardedBuffer& input, SectionMask mask, const Capacities& caps,
                       const RecordInit& init = nullptr) {
         fast.reset(caps);
-        scalar.reset(caps);
+        baseline.reset(caps);
         if (init) {
             init(fast.map);
-            init(scalar.map);
+            init(baseline.map);
         }
         fast.parse(fast_engine(), input.view(), mask);
-        scalar.parse(scalar_engine(), input.view(), mask);
+        baseline.parse(baseline_engine(), input.view(), mask);
         const CallSetup sf = setup_of(fast, input);
-        const CallSetup ss = setup_of(scalar, input);
+        const CallSetup ss = setup_of(baseline, input);
         CheckResult r = check_contract(fast.map, sf);
         if (!r) return CheckResult::fail("fast: %s", r.message);
-        r = check_contract(scalar.map, ss);
-        if (!r) return CheckResult::fail("scalar: %s", r.message);
-        r = compare_calls(fast.map, sf, scalar.map, ss);
-        if (!r) return CheckResult::fail("fast vs scalar: %s", r.message);
+        r = check_contract(baseline.map, ss);
+        if (!r) return CheckResult::fail("baseline: %s", r.message);
+        r = compare_calls(fast.map, sf, baseline.map, ss);
+        if (!r) return CheckResult::fail("fast vs baseline: %s", r.message);
         return {};
     }
 };

@@ -1,9 +1,10 @@
 // Line primitives against plain byte-by-byte references written from their
 // definitions, on inputs whose last byte is the last readable byte before a
-// PROT_NONE page. Lengths 0 to 70 cover the empty input, a short final block,
-// exactly one block, and a block plus a short tail, with every terminator,
-// '[' and needle position inside them; every start position is tried, so the
-// distance to `end` takes every value too.
+// PROT_NONE page. Lengths 0 to 70 cover, for the 32-byte blocks of the AVX2
+// build and the 16-byte blocks of the baseline build, the empty input, a
+// short final block, exactly one block, and blocks plus a short tail, with
+// every terminator, '[' and needle position inside them; every start
+// position is tried, so the distance to `end` takes every value too.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -76,6 +77,14 @@ const char* ref_find_bytes(const char* begin, const char* end, std::string_view 
         if (*q == needle[0] && std::string_view(q, needle.size()) == needle) return q;
     }
     return end;
+}
+
+uint64_t ref_byte_mask64(const char* begin, const char* end, char b) {
+    uint64_t mask = 0;
+    for (ptrdiff_t i = 0; i < end - begin && i < 64; ++i) {
+        if (begin[i] == b) mask |= uint64_t{1} << i;
+    }
+    return mask;
 }
 
 // ---- comparison at every start position ----
@@ -152,6 +161,28 @@ void check_find_bytes(const GuardedBuffer& buf, std::string_view needle, Mismatc
         const char* got = find_bytes(b + s, e, needle.data(), needle.size());
         const char* want = ref_find_bytes(b + s, e, needle);
         if (got != want) bad.note(buf, s, "find_bytes", got - b, want - b);
+    }
+}
+
+// The searches inside one line that may load up to the input end: every
+// line [s, t) of the input, so the line end and the input end take every
+// distance from each other and from a block boundary.
+void check_searches_in_lines(const GuardedBuffer& buf, char c, Mismatches& bad) {
+    const char* b = buf.data();
+    const char* e = buf.end();
+    for (size_t s = 0; s <= buf.size(); ++s) {
+        for (size_t t = s; t <= buf.size(); ++t) {
+            const char* got = find_byte_in_line(b + s, b + t, e, c);
+            const char* want = ref_find_byte(b + s, b + t, c);
+            const std::string line_end = " (line end " + std::to_string(t) + ")";
+            if (got != want) bad.note(buf, s, ("find_byte_in_line" + line_end).c_str(), got - b, want - b);
+            const uint64_t mask = byte_mask64(b + s, b + t, e, c);
+            const uint64_t want_mask = ref_byte_mask64(b + s, b + t, c);
+            if (mask != want_mask) {
+                bad.note(buf, s, ("byte_mask64" + line_end).c_str(), static_cast<ptrdiff_t>(mask),
+                         static_cast<ptrdiff_t>(want_mask));
+            }
+        }
     }
 }
 
@@ -257,6 +288,26 @@ TEST(VARIANT_SUITE(LinePrimitivesGuarded), FindByteAtEveryPosition) {
                 check_find_byte(buf, c, bad);
             }
         }
+    }
+}
+
+TEST(VARIANT_SUITE(LinePrimitivesGuarded), SearchesInsideALineAtEveryLineStartAndEnd) {
+    // Random mixtures of the byte searched for, its neighbours in value and
+    // the zero byte a padded block is filled with.
+    Mismatches bad;
+    GuardedBuffer buf;
+    std::mt19937 rng(20240917);
+    const char alphabet[] = {',', '-', '+', 'x', '\0', '\n'};
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
+    for (size_t len = 0; len <= kMaxLength; ++len) {
+        for (int round = 0; round < 6; ++round) {
+            std::string text(len, ' ');
+            for (char& c : text) c = alphabet[pick(rng)];
+            buf.assign(text);
+            check_searches_in_lines(buf, ',', bad);
+        }
+        buf.assign(std::string(len, ','));
+        check_searches_in_lines(buf, ',', bad);
     }
 }
 

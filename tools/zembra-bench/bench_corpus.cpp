@@ -1,6 +1,6 @@
 #include "bench_corpus.h"
 
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -142,25 +142,21 @@ uint64_t count_lines_memchr(const char* p, const char* end) {
     return lines;
 }
 
-#if defined(__GNUC__)
-#define ZEMBRA_TARGET_AVX2 __attribute__((target("avx2")))
-#else
-#define ZEMBRA_TARGET_AVX2
-#endif
-
 namespace {
 
-// First CR or LF in [p, end), or end: full 32-byte blocks by compare and
-// mask, the short tail byte by byte so no load passes `end`.
-ZEMBRA_TARGET_AVX2 const char* find_line_end_avx2(const char* p, const char* end) {
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    while (end - p >= 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+// First CR or LF in [p, end), or end: full 16-byte blocks by SSE2 compare
+// and mask, which every x86-64 processor runs (the tool, like every host
+// program, contains no AVX2), the short tail byte by byte so no load passes
+// `end`.
+const char* find_line_end_sse2(const char* p, const char* end) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const uint32_t m =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
         if (m != 0) return p + std::countr_zero(m);
-        p += 32;
+        p += 16;
     }
     while (p < end && *p != '\n' && *p != '\r') ++p;
     return p;
@@ -168,23 +164,15 @@ ZEMBRA_TARGET_AVX2 const char* find_line_end_avx2(const char* p, const char* end
 
 }  // namespace
 
-ZEMBRA_TARGET_AVX2 uint64_t count_lines_avx2(const char* p, const char* end) {
+uint64_t count_lines_sse2(const char* p, const char* end) {
     uint64_t lines = 0;
     while (p < end) {
         ++lines;
-        const char* eol = find_line_end_avx2(p, end);
+        const char* eol = find_line_end_sse2(p, end);
         if (eol >= end) break;
         p = eol + ((*eol == '\r' && eol + 1 < end && eol[1] == '\n') ? 2 : 1);
     }
     return lines;
-}
-
-bool cpu_has_avx2() {
-#if defined(__GNUC__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return true;  // the engine itself needs AVX2; a host without it cannot run it either
-#endif
 }
 
 }  // namespace zembra_tools

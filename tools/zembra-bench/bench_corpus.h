@@ -53,9 +53,8 @@ bool load_corpus_list(const std::string& list, std::vector<CorpusFile>* files, s
 CorpusTotals total_corpus(const std::vector<CorpusFile>& files);
 
 // Line counts from finding each line end in [p, end): memchr for LF, or
-// 32-byte AVX2 compares for CR and LF (CR LF counted once).
+// 16-byte SSE2 compares for CR and LF (CR LF counted once).
 uint64_t count_lines_memchr(const char* p, const char* end);
-uint64_t count_lines_avx2(const char* p, const char* end);
-bool cpu_has_avx2();
+uint64_t count_lines_sse2(const char* p, const char* end);
 
 }  // namespace zembra_tools

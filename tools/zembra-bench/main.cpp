@@ -42,8 +42,9 @@ constexpr const char* kUsage =
     "  --size BYTES    approximate size of each generated file, k or m suffix\n"
     "                  allowed (default 65536)\n"
     "  --library PATH  engine library to measure; give it again to compare several\n"
-    "                  (default: libzembra_engine_avx2 beside this tool)\n"
-    "  --compare       measure the fast and the scalar library beside this tool\n"
+    "                  (default: the one the host helper chooses for this processor)\n"
+    "  --compare       measure the AVX2 and the baseline library beside the helper\n"
+    "                  (the baseline one alone on a processor without AVX2)\n"
     "  -j N            parse on N threads at once, each with its own records\n"
     "  --rounds N      rounds per figure, the best is reported (default 5)\n"
     "  --min-time SEC  shortest round; the corpus is parsed as often as it takes\n"
@@ -52,14 +53,6 @@ constexpr const char* kUsage =
     "  --strict        exit with status 1 when a library rejects any line\n";
 
 int fail(const std::string& message) { return zembra_tools::fail(kTool, message); }
-
-// The scalar library beside the fast one: the same name with "avx2" replaced.
-std::string scalar_library_beside(const std::string& fast) {
-    std::string path = fast;
-    const size_t at = path.rfind("avx2");
-    if (at != std::string::npos) path.replace(at, 4, "scalar");
-    return path;
-}
 
 struct Options {
     std::vector<std::string> libraries;
@@ -191,11 +184,13 @@ int read_options(int argc, char** argv, Options* opt) {
     if (opt->threads < 1 || opt->threads > 256) return fail("-j takes 1 to 256");
     if (opt->rounds < 1) return fail("--rounds takes at least 1");
     if (opt->compare) {
-        char fast_path[4096];
-        zembra_default_library_path(fast_path, sizeof fast_path);
-        const std::string fast = fast_path;
-        opt->libraries.push_back(fast);
-        opt->libraries.push_back(scalar_library_beside(fast));
+        if (zembra_cpu_supports_avx2()) {
+            opt->libraries.push_back(zembra::Engine::library_path(ZEMBRA_VARIANT_AVX2));
+        } else {
+            std::fprintf(stderr, "%s: this processor lacks AVX2: --compare measures the baseline library alone\n",
+                         kTool);
+        }
+        opt->libraries.push_back(zembra::Engine::library_path(ZEMBRA_VARIANT_BASELINE));
     }
     if (opt->libraries.empty()) opt->libraries.push_back("");  // the helper's default
     return -1;
@@ -263,21 +258,20 @@ void print_preamble(const Options& opt, const Corpus& corpus) {
                 "the others) and divides that time by the section's own bytes and lines.\n\n");
 }
 
-// MB/s of the two line-end scans of one row; NaN where AVX2 is missing.
+// MB/s of the two line-end scans of one row.
 struct LimitFigures {
     double memchr = 0;
-    double avx2 = NAN;
+    double sse2 = 0;
 };
 
 // The limit: finding every line end in the same bytes and doing nothing
 // else. The line totals double as a check that nothing was skipped.
 std::vector<LimitFigures> run_limit_rows(const Options& opt, const Corpus& corpus) {
     const double threads = static_cast<double>(opt.threads);
-    const bool avx2 = zembra_tools::cpu_has_avx2();
     std::vector<LimitFigures> figures;
     std::printf("line-end scan limit (same bytes, each line end found, nothing parsed)\n");
     std::printf("  %-16s %10s %9s %12s %9s %12s %9s\n", "part", "lines", "KB", "memchr MB/s",
-                "ns/line", "avx2 MB/s", "ns/line");
+                "ns/line", "sse2 MB/s", "ns/line");
     for (const Row& row : corpus.rows) {
         uint64_t check = 0;
         auto scan = [&](uint64_t (*count)(const char*, const char*)) {
@@ -305,13 +299,9 @@ std::vector<LimitFigures> run_limit_rows(const Options& opt, const Corpus& corpu
         std::printf("  %-16s %10" PRIu64 " %9.1f %12.1f %9.2f", row_label(row.id).c_str(),
                     static_cast<uint64_t>(row.lines), static_cast<double>(row.bytes) / 1e3,
                     limit.memchr, ns_per_line(row.lines, t_memchr) / threads);
-        if (avx2) {
-            const double t_avx2 = scan(zembra_tools::count_lines_avx2);
-            limit.avx2 = mb_per_s(row.bytes, t_avx2) * threads;
-            std::printf(" %12.1f %9.2f", limit.avx2, ns_per_line(row.lines, t_avx2) / threads);
-        } else {
-            std::printf(" %12s %9s", "n/a", "n/a");
-        }
+        const double t_sse2 = scan(zembra_tools::count_lines_sse2);
+        limit.sse2 = mb_per_s(row.bytes, t_sse2) * threads;
+        std::printf(" %12.1f %9.2f", limit.sse2, ns_per_line(row.lines, t_sse2) / threads);
         if (memchr_lines != row.lines) std::printf("  (memchr found %" PRIu64 " lines: lone CR ends)",
                                                    static_cast<uint64_t>(memchr_lines));
         std::printf("\n");
@@ -379,12 +369,13 @@ struct LibraryFigures {
 };
 
 LibraryFigures run_library_rows(const Options& opt, const Corpus& corpus, size_t index,
-                                const EngineInterface* engine,
+                                const zembra::Engine& loaded,
                                 std::vector<std::unique_ptr<ThreadRecords>>& records) {
     const double threads = static_cast<double>(opt.threads);
+    const EngineInterface* engine = loaded.interface_record();
     LibraryFigures figures;
     figures.counts = count_whole_parse(engine, records[0]->initial, corpus.files);
-    std::printf("\nlibrary %zu: %s\n", index + 1, opt.libraries[index].c_str());
+    std::printf("\nlibrary %zu: %s (%s)\n", index + 1, opt.libraries[index].c_str(), loaded.variant().c_str());
     std::printf("  %-16s %10s %9s %10s %10s %9s\n", "part", "lines", "KB", "MB/s", "Mlines/s",
                 "ns/line");
     for (const Row& row : corpus.rows) {
@@ -493,11 +484,11 @@ bool write_chart(const Options& opt, const Corpus& corpus, const std::vector<Lim
     chart.subtitle = subtitle;
     for (const Row& row : corpus.rows) chart.groups.push_back(row_label(row.id));
     const size_t groups = corpus.rows.size();
-    chart.series = {"limit: every line end found with memchr", "limit: every line end found with AVX2 compares"};
+    chart.series = {"limit: every line end found with memchr", "limit: every line end found with SSE2 compares"};
     chart.mb_per_s.assign(2, std::vector<double>(groups, NAN));
     for (size_t r = 0; r < groups; ++r) {
         chart.mb_per_s[0][r] = limits[r].memchr;
-        chart.mb_per_s[1][r] = limits[r].avx2;
+        chart.mb_per_s[1][r] = limits[r].sse2;
     }
     for (size_t e = 0; e < libraries.size(); ++e) {
         chart.series.push_back("library " + std::to_string(e + 1) + ": " + file_name(opt.libraries[e]));
@@ -531,7 +522,7 @@ int main(int argc, char** argv) {
 
     std::vector<LibraryFigures> libraries;
     for (size_t e = 0; e < loaded.size(); ++e) {
-        libraries.push_back(run_library_rows(opt, corpus, e, loaded[e].interface_record(), records));
+        libraries.push_back(run_library_rows(opt, corpus, e, loaded[e], records));
     }
     print_comparison(corpus, libraries);
     const SizingFigures sizing = run_sizing(opt, corpus, loaded[0].interface_record(), records);

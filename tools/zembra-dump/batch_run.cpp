@@ -163,7 +163,7 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
 
     if (output_ok && options.stats) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        stats.write(options.summary ? stdout : stderr, seconds);
+        stats.write(options.summary ? stdout : stderr, seconds, engine.variant().c_str());
     }
     if (output_ok) {
         errno = 0;

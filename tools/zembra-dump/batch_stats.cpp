@@ -57,7 +57,7 @@ void BatchStats::add(const FileFigures& f) {
     total_.skipped_lines += f.skipped_lines;
 }
 
-void BatchStats::write(std::FILE* out, double seconds) const {
+void BatchStats::write(std::FILE* out, double seconds, const char* engine_variant) const {
     const FileFigures& t = total_;
     std::fprintf(out, "files            %" PRIu64 " parsed, %" PRIu64 " failed\n", files_, failed_files_);
     std::fprintf(out, "bytes            %" PRIu64 "\n", t.bytes);
@@ -71,6 +71,7 @@ void BatchStats::write(std::FILE* out, double seconds) const {
     std::fprintf(out, "skipped events   %" PRIu64 "\n", t.skipped_lines);
     const double rate = seconds > 0 ? static_cast<double>(t.bytes) / 1e6 / seconds : 0.0;
     std::fprintf(out, "time             %.3f s, %.1f MB/s\n", seconds, rate);
+    if (engine_variant != nullptr) std::fprintf(out, "engine library   %s\n", engine_variant);
 }
 
 }  // namespace zembra_dump

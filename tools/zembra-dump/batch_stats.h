@@ -37,8 +37,10 @@ public:
     void add(const FileFigures& file);
     void add_failure() { ++failed_files_; }
 
-    // A block of "name  value" lines; `seconds` is the batch's wall time.
-    void write(std::FILE* out, double seconds) const;
+    // A block of "name  value" lines; `seconds` is the batch's wall time,
+    // `engine_variant` which engine library parsed ("avx2" or "baseline"),
+    // left out when null.
+    void write(std::FILE* out, double seconds, const char* engine_variant) const;
 
 private:
     uint64_t files_ = 0;

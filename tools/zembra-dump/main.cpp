@@ -28,15 +28,17 @@ namespace {
 using zembra_dump::Options;
 
 // One file, printed as it always was: the indented JSON of the record, or
-// the short summary; --stats adds the totals (after a summary on stdout,
-// else on stderr).
+// the short summary, which ends with the engine library that served;
+// --stats adds the totals (after a summary on stdout, else on stderr).
 int run_single(const zembra::Engine& engine, const Options& options, const std::string& path,
                std::chrono::steady_clock::time_point start) {
     const zembra::Result result = engine.parse_file(path, options.sections);
     errno = 0;
     bool ok = true;
+    const std::string variant = engine.variant();
     if (options.summary) {
         zembra_tools::write_beatmap_summary(stdout, result.map());
+        std::fprintf(stdout, "engine library   %s\n", variant.c_str());
         ok = std::ferror(stdout) == 0;
     } else {
         ok = zembra_tools::write_beatmap_json(stdout, result.map());
@@ -45,7 +47,7 @@ int run_single(const zembra::Engine& engine, const Options& options, const std::
         zembra_dump::BatchStats stats;
         stats.add(zembra_dump::figures_of(result.map(), result.input().size(), true));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        stats.write(options.summary ? stdout : stderr, seconds);
+        stats.write(options.summary ? stdout : stderr, seconds, options.summary ? nullptr : variant.c_str());
     }
     if (ok) ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (!ok) {

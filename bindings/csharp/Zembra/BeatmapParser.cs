@@ -6,9 +6,20 @@ using System.Runtime.InteropServices;
 
 namespace Zembra
 {
+    /// <summary>Which of the two engine libraries serves a parser; both give the same results.</summary>
+    public enum EngineVariant
+    {
+        /// <summary>The AVX2 library, for processors with AVX2 (the helper checks).</summary>
+        Avx2,
+
+        /// <summary>The baseline library, for any x86-64 processor.</summary>
+        Baseline,
+    }
+
     /// <summary>
     /// Parses beatmap files through the engine library. The host helper loads the engine (the
-    /// library it chooses for this processor, or the one given) and sizes every array, so that
+    /// AVX2 library on a processor with AVX2, else the baseline library, or the one given) and
+    /// sizes every array, so that
     /// the results are those of the C and C++ hosts. One parser serves any number of threads at
     /// once; dispose it when done (results stay usable).
     /// </summary>
@@ -54,10 +65,14 @@ namespace Zembra
             EngineInterface entry = host.Interface(engine);
             parse = (ParseFunction)Marshal.GetDelegateForFunctionPointer(entry.Parse, typeof(ParseFunction));
             EngineLibraryPath = host.EnginePath(engine);
+            EngineVariant = host.Variant(engine);
         }
 
         /// <summary>The engine library that serves this parser.</summary>
         public string EngineLibraryPath { get; }
+
+        /// <summary>Which engine library serves this parser: the AVX2 or the baseline one.</summary>
+        public EngineVariant EngineVariant { get; }
 
         /// <summary>The host helper the engine was loaded through.</summary>
         public string HostLibraryPath => host.Path;

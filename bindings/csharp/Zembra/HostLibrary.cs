@@ -52,6 +52,7 @@ namespace Zembra
         private readonly EngineLoadFn engineLoad;
         private readonly EngineQueryFn engineInterface;
         private readonly EngineQueryFn enginePath;
+        private readonly EngineQueryFn engineVariant;
         private readonly EngineUnloadFn engineUnload;
 
         public string Path { get; }
@@ -72,6 +73,7 @@ namespace Zembra
             engineLoad = NativeLoader.Function<EngineLoadFn>(library, "zembra_engine_load", path);
             engineInterface = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_interface", path);
             enginePath = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_path", path);
+            engineVariant = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_variant", path);
             engineUnload = NativeLoader.Function<EngineUnloadFn>(library, "zembra_engine_unload", path);
         }
 
@@ -182,6 +184,12 @@ namespace Zembra
         public string EnginePath(EngineHandle engine)
         {
             return Marshal.PtrToStringAnsi(enginePath(engine.DangerousGetHandle()));
+        }
+
+        public EngineVariant Variant(EngineHandle engine)
+        {
+            string name = Marshal.PtrToStringAnsi(engineVariant(engine.DangerousGetHandle()));
+            return name == "baseline" ? EngineVariant.Baseline : EngineVariant.Avx2;
         }
 
         public void Unload(IntPtr engine)

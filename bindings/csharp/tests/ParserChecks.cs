@@ -29,12 +29,13 @@ namespace Zembra.Tests
                 TestRunner.Check("the helper's default engine library serves, beside the helper", () =>
                 {
                     Expect.Equal(options.HostLibrary, parser.HostLibraryPath, "host helper");
-                    Expect.Equal(Path.GetDirectoryName(options.HostLibrary), Path.GetDirectoryName(parser.EngineLibraryPath),
-                                 "engine library directory");
-                    Expect.True(File.Exists(parser.EngineLibraryPath), parser.EngineLibraryPath + " exists");
-                    using (var chosen = new BeatmapParser(options.EngineLibrary, options.HostLibrary))
+                    Expect.Equal(options.EngineLibrary, parser.EngineLibraryPath, "the AVX2 library on this machine");
+                    Expect.Equal(EngineVariant.Avx2, parser.EngineVariant, "variant");
+                    using (var chosen = new BeatmapParser(options.BaselineLibrary, options.HostLibrary))
                     {
-                        Expect.Equal(options.EngineLibrary, chosen.EngineLibraryPath, "a given engine library");
+                        Expect.Equal(options.BaselineLibrary, chosen.EngineLibraryPath, "a given engine library");
+                        Expect.Equal(EngineVariant.Baseline, chosen.EngineVariant, "its variant");
+                        Expect.Equal(Json(parser.Parse(example)), Json(chosen.Parse(example)), "the same result");
                     }
                 });
 
@@ -298,12 +299,22 @@ namespace Zembra.Tests
             }
         }
 
-        /// <summary>Run with ZEMBRA_ASSUME_NO_AVX2=1: the helper's processor check, as a C# host meets it.</summary>
+        /// <summary>Run with ZEMBRA_ASSUME_NO_AVX2=1: the helper's choice and processor check, as a C# host meets them.</summary>
         public static void RunWithoutAvx2(Options options)
         {
-            TestRunner.Check("a processor without AVX2: PlatformNotSupportedException with the helper's message", () =>
+            TestRunner.Check("a processor without AVX2: the baseline library serves by default", () =>
             {
                 Expect.Equal("1", Environment.GetEnvironmentVariable("ZEMBRA_ASSUME_NO_AVX2"), "ZEMBRA_ASSUME_NO_AVX2");
+                using (var parser = new BeatmapParser(null, options.HostLibrary))
+                using (ParsedBeatmap map = parser.ParseFile(options.Example))
+                {
+                    Expect.Equal(options.BaselineLibrary, parser.EngineLibraryPath, "library");
+                    Expect.Equal(EngineVariant.Baseline, parser.EngineVariant, "variant");
+                    Expect.Equal(9, map.HitObjects.Length, "hit objects of the example");
+                }
+            });
+            TestRunner.Check("a processor without AVX2: the AVX2 library named gives PlatformNotSupportedException with the helper's message", () =>
+            {
                 var e = Expect.Throws<PlatformNotSupportedException>(
                     () => new BeatmapParser(options.EngineLibrary, options.HostLibrary), "loading the AVX2 library");
                 Expect.True(e.Message.Contains("AVX2"), "the message says why: " + e.Message);

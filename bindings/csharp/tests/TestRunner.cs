@@ -63,6 +63,7 @@ namespace Zembra.Tests
 
         public string HostLibrary => Path.Combine(BuildDir, Zembra.HostLibrary.FileName);
         public string EngineLibrary => Path.Combine(BuildDir, "libzembra_engine_avx2.so.0");
+        public string BaselineLibrary => Path.Combine(BuildDir, "libzembra_engine_baseline.so.0");
         public string Example => Path.Combine(SourceDir, "examples", "example_map.txt");
 
         /// <summary>The standard output of <paramref name="program"/>, which must succeed.</summary>

@@ -16,7 +16,8 @@ namespace Zembra.Samples
             "                   Unknown, or all (default: all)\n" +
             "  --library PATH   engine library to load (default: the host helper's choice)\n" +
             "  --host PATH      host helper library (default: the one beside this program)\n" +
-            "  --which          print the engine library that served, instead of JSON\n";
+            "  --which          print the engine library that served and its variant\n" +
+            "                   (avx2 or baseline), instead of JSON\n";
 
         public static int Main(string[] args)
         {
@@ -70,7 +71,8 @@ namespace Zembra.Samples
                 {
                     if (which)
                     {
-                        Console.Out.WriteLine(parser.EngineLibraryPath);
+                        Console.Out.WriteLine(parser.EngineLibraryPath + " (" +
+                                              parser.EngineVariant.ToString().ToLowerInvariant() + ")");
                         return 0;
                     }
                     Sections sections = Sections.All;
