@@ -1,0 +1,376 @@
+"""pandas: one DataFrame per array of a result, and the many-file readers."""
+
+import concurrent.futures
+import glob
+import os
+
+import numpy as np
+import pandas as pd
+
+from ._result import ELEMENT_TEXT, KIND_NAMES, object_kinds
+
+__all__ = ["to_pandas", "read_hit_objects", "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS",
+           "expand_paths"]
+
+_CURVE_TYPES = ["B", "C", "L", "P"]
+_KIND_DTYPE = pd.CategoricalDtype(list(KIND_NAMES))
+_CURVE_DTYPE = pd.CategoricalDtype(_CURVE_TYPES)
+_BOOL_FIELDS = {"new_combo", "uninherited", "has_degree"}
+
+
+def _kind_column(codes):
+    return pd.Categorical.from_codes(codes, dtype=_KIND_DTYPE)
+
+
+def _letter_column(letters):
+    return pd.Categorical.from_codes(_letter_codes(letters), dtype=_CURVE_DTYPE)
+
+
+def _owner_column(starts, counts, total):
+    """For rows laid out as consecutive runs (a slider's points), the index of
+    the run each row belongs to; -1 where the runs do not tile the rows."""
+    owner = np.full(total, -1, np.int64)
+    if len(counts) and int(counts.sum()) == total and (starts == np.cumsum(counts) - counts).all():
+        owner[:] = np.repeat(np.arange(len(counts), dtype=np.int64), counts)
+    return owner
+
+
+def _frame(m, name):
+    array = getattr(m, name)
+    columns = {}
+    if array.dtype.names is None:
+        label = {"combo_colours": "colour", "velocity_presets": "velocity"}[name]
+        columns[label] = array
+        if name == "combo_colours":
+            columns["red"] = (array >> 16).astype(np.uint8)
+            columns["green"] = ((array >> 8) & 0xFF).astype(np.uint8)
+            columns["blue"] = (array & 0xFF).astype(np.uint8)
+        return pd.DataFrame(columns)
+    texts = {field for field, owner in ELEMENT_TEXT.items() if owner == name}
+    for field in array.dtype.names:
+        if field.endswith("_data") and field[:-5] in texts:
+            columns[field[:-5] + "_offset"] = m.text_offsets(field[:-5])
+        elif field.endswith("_size") and field[:-5] in texts:
+            columns[field] = array[field].astype(np.int64)
+        elif field in _BOOL_FIELDS:
+            columns[field] = array[field] != 0
+        elif field in ("curve_type", "type") and array.dtype[field].kind == "S":
+            columns[field] = _letter_column(array[field])
+        else:
+            columns[field] = array[field]
+        if name == "hit_objects" and field == "end_time":
+            columns["kind"] = _kind_column(m.kinds)
+    if name in ("path_points", "path_segments"):
+        prefix = "point" if name == "path_points" else "segment"
+        sliders = m.sliders
+        columns["slider"] = _owner_column(sliders["first_" + prefix].astype(np.int64),
+                                          sliders[prefix + "_count"].astype(np.int64), len(array))
+    return pd.DataFrame(columns)
+
+
+def to_pandas(result):
+    """One pandas DataFrame per array of ``result``, by array name.
+
+    Columns are the dtype's fields in snake_case; ``hit_objects`` gains
+    ``kind`` (categorical: circle, slider, spinner, hold), flags are ``bool``,
+    curve letters categorical, a text field is ``NAME_offset`` (byte offset
+    into ``result.input``, -1 for none) and ``NAME_size``; ``path_points`` and
+    ``path_segments`` gain ``slider`` (the slider each row belongs to), and
+    ``combo_colours`` its ``red``, ``green`` and ``blue``.
+
+    >>> import zembra
+    >>> m = zembra.parse(b"[HitObjects]\\n0,0,10,2,0,B|10:20|30:40,1,100\\n")
+    >>> zembra.to_pandas(m)["path_points"]
+          x     y  slider
+    0  10.0  20.0       0
+    1  30.0  40.0       0
+    """
+    return {name: _frame(result, name) for name in result.ARRAY_NAMES}
+
+
+# ---- many files ---------------------------------------------------------------
+
+#: Columns :func:`read_hit_objects` can give; ``file`` comes first always.
+HIT_OBJECT_COLUMNS = ("x", "y", "time", "end_time", "kind", "type", "hit_sound", "new_combo", "combo_skip",
+                      "slider_index", "curve_type", "slides", "length", "point_count", "segment_count",
+                      "hit_sample")
+_DEFAULT_COLUMNS = HIT_OBJECT_COLUMNS[:10]
+
+#: Columns of :func:`read_metadata`.
+METADATA_COLUMNS = ("file", "format_version", "title", "artist", "creator", "version", "mode", "hp_drain_rate",
+                    "circle_size", "overall_difficulty", "approach_rate", "slider_multiplier", "slider_tick_rate",
+                    "beatmap_id", "beatmap_set_id", "hit_objects", "circles", "sliders", "spinners", "holds",
+                    "timing_points", "breaks", "rejected_lines", "bytes")
+
+
+def expand_paths(paths):
+    """A list of file paths from a path, a glob pattern, a directory (every
+    regular file below it, sorted) or an iterable of these."""
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        items = [paths]
+    else:
+        try:
+            items = list(paths)
+        except TypeError:
+            raise TypeError(f"paths must be a path, a glob pattern or an iterable of paths, "
+                            f"not {type(paths).__name__}") from None
+    out = []
+    for item in items:
+        if not isinstance(item, (str, bytes, os.PathLike)):
+            raise TypeError(f"a path must be str or os.PathLike, not {type(item).__name__}")
+        item = os.fsdecode(os.fspath(item))
+        if glob.has_magic(item):
+            matches = sorted(p for p in glob.glob(item, recursive=True) if os.path.isfile(p))
+            if not matches:
+                raise FileNotFoundError(f"no file matches {item!r}")
+            out.extend(matches)
+        elif os.path.isdir(item):
+            out.extend(sorted(os.path.join(root, f) for root, _, files in os.walk(item) for f in files))
+        else:
+            out.append(item)
+    return out
+
+
+def _check_columns(columns):
+    if columns is None:
+        return list(_DEFAULT_COLUMNS)
+    if isinstance(columns, str):
+        columns = [columns]
+    columns = list(columns)
+    for c in columns:
+        if not isinstance(c, str):
+            raise TypeError(f"a column name must be a str, not {type(c).__name__}")
+        if c not in HIT_OBJECT_COLUMNS and c != "file":
+            raise ValueError(f"unknown column {c!r}; the columns are {', '.join(HIT_OBJECT_COLUMNS)}")
+    return [c for c in dict.fromkeys(columns) if c != "file"]
+
+
+class _Pool:
+    """The threads of one read; ``map`` keeps the input order."""
+
+    def __init__(self, threads):
+        if threads is None:
+            threads = os.cpu_count() or 1
+        if isinstance(threads, bool) or not isinstance(threads, int) or threads < 1:
+            raise ValueError(f"threads must be a positive int, not {threads!r}")
+        self._executor = concurrent.futures.ThreadPoolExecutor(threads) if threads > 1 else None
+
+    def map(self, fn, items):
+        if self._executor is None or len(items) <= 1:
+            return [fn(item) for item in items]
+        return list(self._executor.map(fn, items))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self._executor is not None:
+            self._executor.shutdown()
+
+
+def _parse_all(pool, paths, sections, library):
+    from . import load_engine
+    engine = load_engine(library)
+    return pool.map(lambda path: engine.parse_file(path, sections), paths)
+
+
+# The hit-object columns: storage dtype and, per file, the values (a view
+# where the record has them as they are). Every column is written straight
+# into its place in the final frame's blocks, by the pool's threads: NumPy
+# copies of more than a few hundred elements run without the GIL.
+def _slider_values(field, fill):
+    def values(r):
+        objects, sliders = r.hit_objects, r.sliders
+        index = objects["slider_index"]
+        if not len(sliders):
+            return np.full(len(objects), fill)
+        has = index >= 0
+        return np.where(has, sliders[field][np.where(has, index, 0)], fill)
+    return values
+
+
+_COLUMN_SPECS = {
+    "x": (np.float32, None), "y": (np.float32, None), "time": (np.float64, None),
+    "end_time": (np.float64, None), "type": (np.int32, None), "hit_sound": (np.int32, None),
+    "combo_skip": (np.uint8, None), "slider_index": (np.int32, None),
+    "new_combo": (np.bool_, lambda r: r.hit_objects["new_combo"] != 0),
+    "kind": (np.int8, lambda r: object_kinds(r.hit_objects["type"])),
+    "curve_type": (np.int8, lambda r: _letter_codes(_slider_values("curve_type", b"")(r))),
+    "slides": (np.int32, _slider_values("slides", 0)),
+    "length": (np.float64, _slider_values("length", np.nan)),
+    "point_count": (np.uint32, _slider_values("point_count", 0)),
+    "segment_count": (np.uint32, _slider_values("segment_count", 0)),
+    "hit_sample": (object, lambda r: r.texts("hit_sample")),
+}
+_CATEGORICAL = {"kind": _KIND_DTYPE, "curve_type": _CURVE_DTYPE}
+
+
+def _letter_codes(letters):
+    # 'S1' letters to categorical codes (-1, shown as NaN, for anything else).
+    codes = np.full(len(letters), -1, np.int8)
+    for code, letter in enumerate(_CURVE_TYPES):
+        codes[letters == letter.encode()] = code
+    return codes
+
+
+def _file_categories(paths):
+    return pd.Index(list(paths), dtype=object)
+
+
+def _frame_from_blocks(columns, blocks, categoricals, n):
+    """A DataFrame over ``blocks`` ({dtype: (2-D array, [column names])})
+    and ``categoricals`` ({name: Categorical}) without copying them, as
+    pandas would after consolidating; plain construction (one copy) where
+    pandas' internals differ from the 1.x ones this is written against."""
+    position = {c: i for i, c in enumerate(columns)}
+    try:
+        from pandas.core.internals import BlockManager
+        from pandas.core.internals.api import make_block
+        parts = [make_block(values, placement=[position[c] for c in names], ndim=2)
+                 for values, names in blocks.values()]
+        parts += [make_block(values, placement=[position[c]], ndim=2) for c, values in categoricals.items()]
+        manager = BlockManager(parts, [pd.Index(columns, dtype=object), pd.RangeIndex(n)])
+        return pd.DataFrame(manager)
+    except (ImportError, AttributeError, TypeError, ValueError):
+        data = dict(categoricals)
+        for values, names in blocks.values():
+            data.update(zip(names, values))
+        return pd.DataFrame({c: data[c] for c in columns})
+
+
+def _hit_object_frame(pool, paths, results, columns, categories=None):
+    """One frame of the hit objects of ``results``; ``categories`` are the
+    ``file`` categories (default: ``paths``), of which ``paths`` are some."""
+    counts = np.fromiter((len(r.hit_objects) for r in results), np.int64, len(results))
+    ends = np.cumsum(counts)
+    n = int(ends[-1]) if len(ends) else 0
+    blocks = {}
+    for c in columns:
+        dtype = np.dtype(_COLUMN_SPECS[c][0])
+        if c not in _CATEGORICAL:
+            blocks.setdefault(dtype, []).append(c)
+    blocks = {dtype: (np.empty((len(names), n), dtype), names) for dtype, names in blocks.items()}
+    targets = {"file": np.empty(n, np.int32)}
+    for values, names in blocks.values():
+        targets.update(zip(names, values))
+    for c in _CATEGORICAL:
+        if c in columns:
+            targets[c] = np.empty(n, _COLUMN_SPECS[c][0])
+    if categories is None:
+        file_codes = range(len(paths))
+    else:
+        index = {p: i for i, p in enumerate(categories)}
+        file_codes = [index[p] for p in paths]
+
+    def fill(i):
+        r, start, end = results[i], int(ends[i] - counts[i]), int(ends[i])
+        targets["file"][start:end] = file_codes[i]
+        for c in columns:
+            extract = _COLUMN_SPECS[c][1]
+            targets[c][start:end] = r.hit_objects[c] if extract is None else extract(r)
+
+    if results:
+        pool.map(fill, range(len(results)))
+    file_categories = _file_categories(paths if categories is None else categories)
+    categoricals = {"file": pd.Categorical.from_codes(targets["file"], categories=file_categories)}
+    for c, dtype in _CATEGORICAL.items():
+        if c in columns:
+            categoricals[c] = pd.Categorical.from_codes(targets[c], dtype=dtype)
+    return _frame_from_blocks(["file"] + columns, blocks, categoricals, n)
+
+
+def read_hit_objects(paths, columns=None, threads=None, *, with_metadata=False, library=None):
+    """Read the hit objects of many files into one DataFrame.
+
+    The files are parsed on a pool of ``threads`` threads (default: one per
+    core); the engine runs without the GIL, so they parse in parallel.
+
+    Parameters
+    ----------
+    paths : path, glob pattern, directory, or iterable of these
+    columns : list of str, optional
+        Any of :data:`HIT_OBJECT_COLUMNS` (default: x, y, time, end_time, kind,
+        type, hit_sound, new_combo, combo_skip, slider_index). The slider
+        columns (curve_type, slides, length, point_count, segment_count) hold
+        the object's slider (NaN or 0 for other kinds); ``hit_sample`` is a
+        ``str`` column, the one column that costs a Python object per row.
+    threads : int, optional
+    with_metadata : bool, default False
+        Also return :func:`read_metadata`'s table, from the same parses.
+    library : path, optional
+        The engine library (see :func:`zembra.parse`).
+
+    Returns
+    -------
+    DataFrame, or (DataFrame, DataFrame) with ``with_metadata=True``
+        A ``file`` column first (categorical, the paths in input order), then
+        the columns asked for, one row per hit object in file order.
+
+    >>> import zembra, pathlib, tempfile
+    >>> d = pathlib.Path(tempfile.mkdtemp())
+    >>> _ = (d / "a.txt").write_bytes(b"[HitObjects]\\n1,2,100,1,0\\n3,4,200,12,0,900\\n")
+    >>> _ = (d / "b.txt").write_bytes(b"[HitObjects]\\n5,6,300,2,0,L|9:9,1,50\\n")
+    >>> df = zembra.read_hit_objects(sorted(d.glob("*.txt")), columns=["time", "kind"])
+    >>> df.assign(file=df.file.map(lambda p: pathlib.Path(p).name))
+        file   time     kind
+    0  a.txt  100.0   circle
+    1  a.txt  200.0  spinner
+    2  b.txt  300.0   slider
+    """
+    paths = expand_paths(paths)
+    columns = _check_columns(columns)
+    with _Pool(threads) as pool:
+        results = _parse_all(pool, paths, "all" if with_metadata else "HitObjects", library)
+        frame = _hit_object_frame(pool, paths, results, columns)
+    if with_metadata:
+        return frame, _metadata_frame(paths, results)
+    return frame
+
+
+_METADATA_DTYPES = dict(
+    format_version=np.int32, title=object, artist=object, creator=object, version=object, mode=np.int32,
+    hp_drain_rate=np.float64, circle_size=np.float64, overall_difficulty=np.float64, approach_rate=np.float64,
+    slider_multiplier=np.float64, slider_tick_rate=np.float64, beatmap_id=np.int64, beatmap_set_id=np.int64,
+    hit_objects=np.int64, circles=np.int64, sliders=np.int64, spinners=np.int64, holds=np.int64,
+    timing_points=np.int64, breaks=np.int64, rejected_lines=np.int64, bytes=np.int64)
+
+
+def _metadata_row(r):
+    kinds = np.bincount(r.kinds[r.kinds >= 0], minlength=4)
+    return (r.format_version, r.title, r.artist, r.creator, r.version, r.mode, r.hp_drain_rate, r.circle_size,
+            r.overall_difficulty, r.approach_rate, r.slider_multiplier, r.slider_tick_rate, r.beatmap_id,
+            r.beatmap_set_id, len(r.hit_objects), int(kinds[0]), int(kinds[1]), int(kinds[2]), int(kinds[3]),
+            len(r.timing_points), len(r.breaks), r.rejected_lines, len(r.input))
+
+
+def _metadata_frame(paths, results, categories=None):
+    """One row per result; ``categories`` as for ``_hit_object_frame``."""
+    rows = [_metadata_row(r) for r in results]
+    if categories is None:
+        codes = np.arange(len(paths), dtype=np.int32)
+        categories = paths
+    else:
+        index = {p: i for i, p in enumerate(categories)}
+        codes = np.array([index[p] for p in paths], dtype=np.int32)
+    data = {"file": pd.Categorical.from_codes(codes, categories=_file_categories(categories))}
+    for c, values in zip(METADATA_COLUMNS[1:], zip(*rows) if rows else [()] * len(_METADATA_DTYPES)):
+        data[c] = np.array(values, dtype=_METADATA_DTYPES[c])
+    return pd.DataFrame(data)
+
+
+def read_metadata(paths, threads=None, *, library=None):
+    """One row per file: its path, format version, title, artist, creator,
+    version, mode, the difficulty numbers, ids, counts of hit objects (and
+    of each kind), timing points and breaks, rejected lines and its size in
+    bytes (:data:`METADATA_COLUMNS`). Text is ``str``, ``None`` when unset.
+
+    >>> import zembra, pathlib, tempfile
+    >>> p = pathlib.Path(tempfile.mkdtemp()) / "a.txt"
+    >>> _ = p.write_bytes(b"[Metadata]\\nTitle:Intro\\n[HitObjects]\\n1,2,100,1,0\\n")
+    >>> zembra.read_metadata([p])[["title", "hit_objects", "circles"]]
+       title  hit_objects  circles
+    0  Intro            1        1
+    """
+    paths = expand_paths(paths)
+    with _Pool(threads) as pool:
+        return _metadata_frame(paths, _parse_all(pool, paths, "all", library))
