@@ -2,4 +2,6 @@
 # Installs the Debian packages the build and tests need, when missing.
 set -euo pipefail
 exec bash "$(dirname "$0")/install-packages.sh" \
-  cmake ninja-build g++ binutils googletest libgtest-dev libbenchmark-dev libfast-float-dev
+  cmake ninja-build g++ binutils googletest libgtest-dev libbenchmark-dev libfast-float-dev \
+  python3-numpy python3-pandas python3-dask python3-distributed python3-pytest python3-venv python3-pip \
+  python3-setuptools

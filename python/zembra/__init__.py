@@ -4,7 +4,7 @@ The engine fills NumPy arrays directly (structured dtypes laid out as its C
 records, see :data:`DTYPES`), so a parse creates no Python object per element.
 
 >>> import zembra
->>> m = zembra.parse(b"osu file format v14\\n[Difficulty]\\nCircleSize:4\\n"
+>>> m = zembra.parse(b"[Difficulty]\\nCircleSize:4\\n"
 ...                  b"[HitObjects]\\n64,80,500,1,0\\n128,80,750,2,0,L|200:80,1,70\\n")
 >>> m.circle_size, len(m.hit_objects), len(m.sliders)
 (4.0, 2, 1)

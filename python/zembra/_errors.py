@@ -23,3 +23,8 @@ class LibraryNotFoundError(ZembraError, ImportError):
 
 class UnsupportedProcessorError(ZembraError, RuntimeError):
     """This processor (or its operating system) cannot run the engine library."""
+
+
+for _error in (ZembraError, LibraryNotFoundError, UnsupportedProcessorError):
+    _error.__module__ = "zembra"
+del _error

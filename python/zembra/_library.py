@@ -47,7 +47,7 @@ def _helper_candidates(library):
         places.append(os.path.join(os.path.abspath(build_dir), HELPER_FILE))
     try:
         from . import _install_config  # written by cmake --install
-        places.append(os.path.join(_install_config.LIBRARY_DIR, HELPER_FILE))
+        places.append(os.path.join(os.path.normpath(_install_config.LIBRARY_DIR), HELPER_FILE))
     except ImportError:
         pass
     for lib in ("lib", os.path.join("lib", "x86_64-linux-gnu"), "lib64"):
@@ -178,9 +178,9 @@ def load_engine(library=None):
     """The engine for ``library`` (a path), or the default one; loaded once
     per process and shared, since the engine keeps no state between calls."""
     if library is not None:
+        if not isinstance(library, (str, os.PathLike)) or not isinstance(os.fspath(library), str):
+            raise TypeError(f"library must be a path (str or os.PathLike), not {type(library).__name__}")
         library = os.fspath(library)
-        if not isinstance(library, str):
-            raise TypeError("library must be a path (str or os.PathLike)")
     key = library if library is not None else ("env", os.environ.get("ZEMBRA_LIBRARY"),
                                                 os.environ.get("ZEMBRA_BUILD_DIR"))
     engine = _engines.get(key)

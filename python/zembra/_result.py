@@ -85,7 +85,7 @@ class Beatmap:
     ``library`` the path of the engine library that served the parse.
 
     >>> import zembra
-    >>> m = zembra.parse(b"osu file format v14\\n[Metadata]\\nTitle:Intro\\n"
+    >>> m = zembra.parse(b"[Metadata]\\nTitle:Intro\\n"
     ...                  b"[HitObjects]\\n256,192,1000,1,0\\n")
     >>> m.title, m.format_version, len(m.hit_objects)
     ('Intro', 14, 1)
