@@ -17,17 +17,23 @@ def clean_env(**changes):
 
 
 def test_pip_install_and_the_summary_of_python_m_zembra(tmp_path, dump_tool):
-    # pip builds in the source directory: build from a copy.
-    source = tmp_path / "source"
-    shutil.copytree(PACKAGE_ROOT, source, ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info"))
+    # pip builds in the source directory: install from a copy, in a checkout
+    # of its own whose build tree is this one.
+    checkout = tmp_path / "checkout"
+    shutil.copytree(PACKAGE_ROOT, checkout / "python",
+                    ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info"))
+    (checkout / "build").symlink_to(BUILD_DIR, target_is_directory=True)
     venv = tmp_path / "venv"
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", venv], check=True)
-    subprocess.run([venv / "bin" / "pip", "install", "--no-build-isolation", "--no-index", "--quiet", source],
-                   check=True, cwd=tmp_path, env=clean_env())
-    env = clean_env(ZEMBRA_LIBRARY=os.environ.get("ZEMBRA_LIBRARY") or str(BUILD_DIR / "libzembra_engine_avx2.so.0"))
-    where = subprocess.run([venv / "bin" / "python", "-c", "import zembra; print(zembra.__file__)"],
-                           check=True, capture_output=True, text=True, cwd=tmp_path, env=env).stdout
-    assert where.startswith(str(venv))
+    subprocess.run([venv / "bin" / "pip", "install", "--no-build-isolation", "--no-index", "--quiet",
+                    checkout / "python"], check=True, cwd=tmp_path, env=clean_env())
+    # No variable names a library: the installed package remembers its
+    # checkout and finds the libraries in the checkout's build tree.
+    env = clean_env()
+    code = "import zembra; print(zembra.__file__); print(zembra.parse(b'').library)"
+    package, library = subprocess.run([venv / "bin" / "python", "-c", code], check=True, capture_output=True,
+                                      text=True, cwd=tmp_path, env=env).stdout.split()
+    assert package.startswith(str(venv)) and library == str(checkout / "build" / "libzembra_engine_avx2.so.0")
 
     files = [EXAMPLE, SEEDS[0], next(p for p in SEEDS if "v128" in p.name)]
     summaries = []

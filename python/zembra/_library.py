@@ -12,8 +12,8 @@ Where the helper is looked for, in this order (the first that loads wins):
 3. the installed location: the library directory recorded by
    ``cmake --install`` when it placed this package, ``sys.prefix/lib``, and
    the system loader's own search (``LD_LIBRARY_PATH``, the ld.so cache);
-4. the build tree of the repository this package is run from
-   (``<repository>/build``).
+4. the build tree of the checkout this package is run from, or was
+   installed from with ``pip install ./python`` (``<checkout>/build``).
 
 The engine library is then the one given (``library=``, ``ZEMBRA_LIBRARY``),
 else the helper's default, the engine library installed beside it.
@@ -53,8 +53,11 @@ def _helper_candidates(library):
     for lib in ("lib", os.path.join("lib", "x86_64-linux-gnu"), "lib64"):
         places.append(os.path.join(sys.prefix, lib, HELPER_FILE))
     places.append(HELPER_FILE)  # the system loader's search
-    repository = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    places.append(os.path.join(repository, "build", HELPER_FILE))
+    try:
+        from ._source_tree import CHECKOUT  # written by pip install from a checkout
+    except ImportError:
+        CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    places.append(os.path.join(CHECKOUT, "build", HELPER_FILE))
     seen, unique = set(), []
     for place in places:
         if place not in seen:

@@ -45,7 +45,7 @@ def object_kinds(types):
     >>> object_kinds([1, 2, 12, 128, 3, 16]).tolist()
     [0, 1, 2, 3, 0, -1]
     """
-    return _KINDS_OF_LOW_BYTE[np.asarray(types) & 0xFF]
+    return np.take(_KINDS_OF_LOW_BYTE, np.asarray(types) & 0xFF)
 
 
 SliderPath = collections.namedtuple("SliderPath", ["points", "segments"])
