@@ -1,7 +1,6 @@
 """The engine as a Python object, and the argument handling of ``parse``."""
 
 import ctypes
-import io
 import os
 
 import numpy as np
@@ -52,7 +51,7 @@ def section_mask(sections):
             mask |= _SECTION_BITS[name]
         elif name:
             raise ValueError(f"unknown section name {name!r}; the names are {', '.join(SECTION_NAMES)} and 'all'")
-    if isinstance(sections, str):
+    if isinstance(sections, str) and len(_masks) < 256:
         _masks[sections] = mask
     return mask
 
@@ -67,8 +66,8 @@ def read_input(data):
     if isinstance(data, bytes):
         return data, None
     if isinstance(data, (str, os.PathLike)):
-        path = os.fspath(data)
-        if isinstance(path, str) and ("\n" in path or "\0" in path):
+        path = os.fsdecode(os.fspath(data))
+        if "\n" in path or "\0" in path:
             raise TypeError("a str is taken as a path, and this one holds line breaks or NUL bytes: "
                             "to parse text, pass bytes (text.encode())")
         return read_file(path), path
@@ -81,7 +80,8 @@ def read_input(data):
         if not isinstance(content, (bytes, bytearray)):
             raise TypeError("the file must be opened in binary mode ('rb'): its read() gave "
                             f"{type(content).__name__}")
-        return bytes(content), getattr(data, "name", None) if isinstance(getattr(data, "name", None), str) else None
+        name = getattr(data, "name", None)
+        return bytes(content), name if isinstance(name, str) else None
     try:
         return bytes(memoryview(data)), None
     except TypeError:
@@ -90,10 +90,8 @@ def read_input(data):
 
 
 def read_file(path):
-    if isinstance(path, bytes):
-        path = os.fsdecode(path)
     with open(path, "rb", buffering=0) as f:
-        return f.readall() if isinstance(f, io.RawIOBase) else f.read()
+        return f.readall()
 
 
 class Engine:
@@ -141,8 +139,8 @@ class Engine:
         """Parse the file at ``path`` (see :func:`zembra.parse_file`)."""
         if not isinstance(path, (str, bytes, os.PathLike)):
             raise TypeError(f"parse_file() takes a path (str or os.PathLike), not {type(path).__name__}")
-        path = os.fspath(path)
-        return self._parse_bytes(read_file(path), section_mask(sections), path)
+        raw, path = read_input(path if not isinstance(path, bytes) else os.fsdecode(path))
+        return self._parse_bytes(raw, section_mask(sections), path)
 
     def _parse_bytes(self, data, mask, path=None):
         # Every step below is one C call; the two long ones, sizing and the

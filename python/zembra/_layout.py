@@ -22,10 +22,10 @@ class StrView(ctypes.Structure):
     _fields_ = [("data", ctypes.c_void_p), ("size", c_u64)]
 
 
-def _out_array(element):
-    # OutArray<T>: the pointer is kept as an integer address; the arrays are
-    # NumPy views over one block, found from these addresses.
-    return type("OutArray", (ctypes.Structure,), {"_fields_": [("items", ctypes.c_void_p), ("count", c_u64)]})
+class OutArray(ctypes.Structure):
+    # OutArray<T> for every T: the arrays are NumPy views over one block,
+    # found from these addresses, so the element type is not needed here.
+    _fields_ = [("items", ctypes.c_void_p), ("count", c_u64)]
 
 
 class BreakPeriod(ctypes.Structure):
@@ -59,8 +59,8 @@ class PathPoint(ctypes.Structure):
     _fields_ = [("X", c_f32), ("Y", c_f32)]
 
 
-# The eight arrays in record order: (record member, Python name, element
-# ctypes type, capacity member of ZembraCapacities).
+# The eight arrays in record order: (record member, which is also the
+# capacity member of ZembraCapacities; Python name; element ctypes type).
 ARRAYS = (
     ("Breaks", "breaks", BreakPeriod),
     ("ComboColours", "combo_colours", c_u32),
@@ -131,7 +131,7 @@ COUNTERS = (
 
 class Beatmap(ctypes.Structure):
     _fields_ = ([(c_name, ctype) for c_name, _, ctype in SCALARS]
-                + [(c_name, _out_array(element)) for c_name, _, element in ARRAYS]
+                + [(c_name, OutArray) for c_name, _, _ in ARRAYS]
                 + [("Reserved", c_u8 * 48)]
                 + [(c_name, c_u32) for c_name, _ in COUNTERS])
 

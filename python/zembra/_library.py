@@ -36,8 +36,8 @@ _ZEMBRA_OK, _ZEMBRA_ERROR_CPU = 0, 1
 
 
 def _helper_candidates(library):
-    """(place, how to load) pairs in search order; a place is a path, or a
-    bare file name for the system loader's search."""
+    """Where to look for the helper, in order: paths, and the bare file name
+    for the system loader's own search."""
     places = []
     explicit = library if library is not None else os.environ.get("ZEMBRA_LIBRARY") or None
     if explicit is not None:
@@ -54,16 +54,11 @@ def _helper_candidates(library):
         places.append(os.path.join(sys.prefix, lib, HELPER_FILE))
     places.append(HELPER_FILE)  # the system loader's search
     try:
-        from ._source_tree import CHECKOUT  # written by pip install from a checkout
+        from ._source_tree import CHECKOUT as checkout  # written by pip install from a checkout
     except ImportError:
-        CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    places.append(os.path.join(CHECKOUT, "build", HELPER_FILE))
-    seen, unique = set(), []
-    for place in places:
-        if place not in seen:
-            seen.add(place)
-            unique.append(place)
-    return unique
+        checkout = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    places.append(os.path.join(checkout, "build", HELPER_FILE))
+    return list(dict.fromkeys(places))
 
 
 def _declare(helper):

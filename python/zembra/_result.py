@@ -97,7 +97,7 @@ class Beatmap:
         name for _, name in L.COUNTERS)
     ARRAY_NAMES = tuple(name for _, name, _ in L.ARRAYS)
 
-    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "path", "library", "_cache")
+    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_library", "_cache")
 
     def __init__(self):
         raise TypeError("Beatmap objects come from zembra.parse()")
@@ -111,8 +111,8 @@ class Beatmap:
         self._input = data
         self._base = base
         self._mask = mask
-        self.path = path
-        self.library = library
+        self._path = path
+        self._library = library
         self._cache = {}
         return self
 
@@ -126,7 +126,17 @@ class Beatmap:
         # other side (the arrays point into the input, so they cannot travel
         # on their own).
         from . import _pickled_parse
-        return (_pickled_parse, (self._input, self._mask, self.path, self.library))
+        return (_pickled_parse, (self._input, self._mask, self._path, self._library))
+
+    @property
+    def path(self):
+        """The path of the parsed file, or ``None`` for bytes."""
+        return self._path
+
+    @property
+    def library(self):
+        """The path of the engine library that served the parse."""
+        return self._library
 
     @property
     def input(self):

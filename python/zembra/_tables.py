@@ -1,8 +1,9 @@
 """pandas: one DataFrame per array of a result, and the many-file readers."""
 
-import concurrent.futures
 import glob
+import itertools
 import os
+import threading
 
 import numpy as np
 import pandas as pd
@@ -146,26 +147,52 @@ def _check_columns(columns):
 
 
 class _Pool:
-    """The threads of one read; ``map`` keeps the input order."""
+    """The threads of one read. ``map`` runs ``fn`` on every item, in input
+    order of results; the threads take the next item from a shared counter
+    (no future per item: what runs under the GIL per file is kept small),
+    the calling thread being one of them."""
 
     def __init__(self, threads):
         if threads is None:
             threads = os.cpu_count() or 1
         if isinstance(threads, bool) or not isinstance(threads, int) or threads < 1:
             raise ValueError(f"threads must be a positive int, not {threads!r}")
-        self._executor = concurrent.futures.ThreadPoolExecutor(threads) if threads > 1 else None
+        self.threads = threads
 
     def map(self, fn, items):
-        if self._executor is None or len(items) <= 1:
+        items = list(items)
+        if self.threads == 1 or len(items) <= 1:
             return [fn(item) for item in items]
-        return list(self._executor.map(fn, items))
+        results = [None] * len(items)
+        failures = []
+        counter = itertools.count()
+
+        def work():
+            while not failures:
+                i = next(counter)
+                if i >= len(items):
+                    return
+                try:
+                    results[i] = fn(items[i])
+                except BaseException as error:  # handed to the caller below
+                    failures.append((i, error))
+                    return
+
+        helpers = [threading.Thread(target=work, daemon=True) for _ in range(min(self.threads, len(items)) - 1)]
+        for thread in helpers:
+            thread.start()
+        work()
+        for thread in helpers:
+            thread.join()
+        if failures:
+            raise min(failures, key=lambda failure: failure[0])[1]
+        return results
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
-        if self._executor is not None:
-            self._executor.shutdown()
+        pass
 
 
 def _parse_all(pool, paths, sections, library):
@@ -262,12 +289,14 @@ def _hit_object_frame(pool, paths, results, columns, categories=None):
         index = {p: i for i, p in enumerate(categories)}
         file_codes = [index[p] for p in paths]
 
+    plan = [(targets[c], c, _COLUMN_SPECS[c][1]) for c in columns]
+
     def fill(i):
         r, start, end = results[i], int(ends[i] - counts[i]), int(ends[i])
+        objects = r.hit_objects
         targets["file"][start:end] = file_codes[i]
-        for c in columns:
-            extract = _COLUMN_SPECS[c][1]
-            targets[c][start:end] = r.hit_objects[c] if extract is None else extract(r)
+        for target, c, extract in plan:
+            target[start:end] = objects[c] if extract is None else extract(r)
 
     if results:
         pool.map(fill, range(len(results)))
