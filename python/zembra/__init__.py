@@ -43,7 +43,6 @@ from ._engine import SECTION_NAMES, Engine, section_mask
 from ._errors import LibraryNotFoundError, UnsupportedProcessorError, ZembraError
 from ._library import load_engine as _load_engine
 from ._result import KIND_NAMES, Beatmap, ObjectKind, SliderPath, object_kinds
-from ._tables import HIT_OBJECT_COLUMNS, METADATA_COLUMNS, read_hit_objects, read_metadata, to_pandas
 
 __version__ = "0.2.0"
 
@@ -56,6 +55,21 @@ __all__ = [
 
 #: The dtype of each array of a :class:`Beatmap`, by array name.
 DTYPES = dict(_layout.DTYPES)
+
+# The pandas side is imported on first use, so that ``import zembra`` costs
+# NumPy alone.
+_PANDAS_NAMES = {"to_pandas", "read_hit_objects", "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS"}
+
+
+def __getattr__(name):
+    if name in _PANDAS_NAMES:
+        from . import _tables
+        return getattr(_tables, name)
+    raise AttributeError(f"module 'zembra' has no attribute {name!r}")
+
+
+def __dir__():
+    return sorted(set(globals()) | _PANDAS_NAMES)
 
 
 def load_engine(library=None):
