@@ -212,7 +212,7 @@ def check_layouts():
             problems.append(f"{c_name} element: ctypes {size}, dtype {DTYPES[name].itemsize}, "
                             f"header {PINNED_SIZES[name]} bytes")
     if problems:
-        raise ImportError("zembra: record layouts do not match the engine's header: " + "; ".join(problems))
+        raise ImportError("record layouts do not match the engine's header: " + "; ".join(problems))
 
 
 check_layouts()

@@ -151,7 +151,7 @@ def find_helper(library=None):
         _helpers[place] = helper
         return helper
     raise LibraryNotFoundError(
-        "zembra: the host helper library (" + HELPER_FILE + ") was not found. Pass library=PATH of "
+        "the host helper library (" + HELPER_FILE + ") was not found. Pass library=PATH of "
         "the engine library, set ZEMBRA_LIBRARY to it, set ZEMBRA_BUILD_DIR to a build tree, "
         "or install the libraries (cmake --install).",
         tried)
@@ -203,7 +203,7 @@ def open_engine(helper, library):
                                     message, len(message))
     text = message.value.decode(errors="replace")
     if status == _ZEMBRA_ERROR_CPU:
-        raise UnsupportedProcessorError("zembra: " + text)
+        raise UnsupportedProcessorError(text)
     if status != _ZEMBRA_OK:
         if requested is None:
             default = ctypes.create_string_buffer(4096)
@@ -211,7 +211,7 @@ def open_engine(helper, library):
             where = default.value.decode(errors="replace")
         else:
             where = requested
-        raise LibraryNotFoundError("zembra: the engine library cannot be loaded: " + text,
+        raise LibraryNotFoundError("the engine library cannot be loaded: " + text,
                                    [(helper.path, "host helper, loaded"), (where, "engine library: " + text)])
     interface = lib.zembra_engine_interface(handle).contents
     path = lib.zembra_engine_path(handle).decode(errors="surrogateescape")
