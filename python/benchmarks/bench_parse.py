@@ -20,7 +20,9 @@ best round (the machine is shared, so a single timing says little):
   on inputs in memory, as ``zembra-bench`` runs it: no sizing, no reading, no
   allocation, which every host pays; shown for what those cost.
 
-Then ``read_hit_objects`` over the 64 KiB corpus with 1 and 2 threads.
+Then ``read_hit_objects`` over the 64 KiB corpus with 1 and 2 threads, beside
+the C host path on 1 and 2 threads (no GIL at all): what the cores give in
+this run, since others may be using them.
 """
 
 import argparse
@@ -62,16 +64,15 @@ def c_host_sides(zembra, files, datas):
     from zembra._library import find_helper
 
     engine = zembra.load_engine()
-    helper = find_helper().lib
-    helper.zembra_parse_file.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_uint32,
-                                         ctypes.POINTER(ctypes.c_void_p), ctypes.c_char_p, ctypes.c_size_t]
-    helper.zembra_result_free.argtypes = [ctypes.c_void_p]
-    result = ctypes.c_void_p()
+    # The helper's functions as the package declares them: the long ones
+    # release the GIL, the short ones keep it.
+    helper, held = find_helper().lib, find_helper().held
 
     def c_host(path):
+        result = ctypes.c_void_p()
         if helper.zembra_parse_file(engine._handle, path, 0x3FE, ctypes.byref(result), None, 0) != 0:
             raise OSError(f"cannot parse {path!r}")
-        helper.zembra_result_free(result)
+        held.zembra_result_free(result)
 
     # Arrays for the largest file, allocated once.
     capacities = L.ZembraCapacities()
@@ -80,12 +81,12 @@ def c_host_sides(zembra, files, datas):
         helper.zembra_size_arrays(data, len(data), 0x3FE, one)
         for field, _ in L.ZembraCapacities._fields_:
             setattr(capacities, field, max(getattr(capacities, field), getattr(one, field)))
-    block = (ctypes.c_uint64 * (helper.zembra_capacity_bytes(capacities) // 8 + 1))()
+    block = (ctypes.c_uint64 * (held.zembra_capacity_bytes(capacities) // 8 + 1))()
     record, mask = L.Beatmap(), ctypes.c_uint32(0x3FE)
 
     def engine_alone(data):
-        helper.zembra_set_defaults(ctypes.byref(record))
-        helper.zembra_attach_arrays(record, capacities, ctypes.addressof(block))
+        held.zembra_set_defaults(ctypes.byref(record))
+        held.zembra_attach_arrays(record, capacities, ctypes.addressof(block))
         engine._parse_fn(L.StrView(ctypes.cast(data, ctypes.c_void_p).value, len(data)), record, mask)
 
     return [("C host: zembra_parse_file + free", c_host, [os.fsencode(p) for p in files]),
@@ -108,15 +109,32 @@ def parse_figures(zembra, files, rounds, min_time):
           f"{best['engine alone, preallocated arrays'] / best['zembra.parse(bytes)']:.2f}x")
 
 
+def c_host_on_threads(zembra, paths, threads):
+    """The C host path over ``paths`` on ``threads`` threads, each with its
+    share of the files: what two cores give this run with no GIL at all."""
+    import threading
+    c_host = c_host_sides(zembra, [], [])[0][1]
+    shares = [[os.fsencode(p) for p in paths[i::threads]] for i in range(threads)]
+    workers = [threading.Thread(target=lambda share=share: [c_host(p) for p in share]) for share in shares]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+
+
 def thread_figures(zembra, files, rounds, min_time):
     total = sum(p.stat().st_size for p in files)
     paths = [str(p) for p in files]
-    sides = [(f"{n} thread{'s' if n > 1 else ''}", lambda p, n=n: zembra.read_hit_objects(p, threads=n), [paths])
-             for n in (1, 2)]
+    sides = []
+    for n in (1, 2):
+        label = f"{n} thread{'s' if n > 1 else ''}"
+        sides.append((f"read_hit_objects, {label}", lambda p, n=n: zembra.read_hit_objects(p, threads=n), [paths]))
+        sides.append((f"C host, {label}", lambda p, n=n: c_host_on_threads(zembra, p, n), [paths]))
     best = measure(sides, rounds, min_time)
     for name, _, _ in sides:
-        print(f"  {name:10} {total / best[name] / 1e6:8.1f} MB/s {best[name] * 1e3:8.2f} ms")
-    print(f"  2 threads / 1 thread: {best['1 thread'] / best['2 threads']:.2f}x")
+        print(f"  {name:30} {total / best[name] / 1e6:8.1f} MB/s {best[name] * 1e3:8.2f} ms")
+    for what in ("read_hit_objects", "C host"):
+        print(f"  {what}, 2 threads / 1 thread: {best[what + ', 1 thread'] / best[what + ', 2 threads']:.2f}x")
 
 
 def main():

@@ -78,11 +78,12 @@ def test_read_hit_objects_is_the_per_file_parses_on_any_thread_count(corpus):
 
 
 def test_the_frame_is_the_same_without_pandas_internals(corpus, monkeypatch):
-    columns = ["time", "kind", "length", "new_combo", "curve_type"]
+    columns = ["x", "time", "kind", "length", "new_combo", "curve_type", "y"]
     fast = zembra.read_hit_objects(corpus[:5], columns=columns)
-    # Built as consolidated blocks (time and length share one), so pandas
-    # has nothing to copy.
-    assert fast._mgr.nblocks == 5 and fast._mgr.is_consolidated()
+    # The plain columns are views of the gathered records: no field was
+    # copied out of them.
+    x, y, time, new_combo = (fast[c].to_numpy() for c in ("x", "y", "time", "new_combo"))
+    assert np.may_share_memory(x, y) and np.may_share_memory(x, time) and np.may_share_memory(x, new_combo)
 
     def refuse(*args, **kwargs):
         raise TypeError("changed")

@@ -89,7 +89,7 @@ def test_element_text_per_element_and_in_bulk(corpus):
         assert ((offsets == -1) == (array[field + "_data"] == 0)).all()
         texts = m.texts(field)
         for i, (start, size) in enumerate(zip(offsets.tolist(), array[field + "_size"].tolist())):
-            expected = None if start < 0 else m.input[start:start + size].decode()
+            expected = None if start < 0 else bytes(m.input[start:start + size]).decode()
             assert one(i) == texts[i] == expected
     with pytest.raises(ValueError, match="unknown text field"):
         m.text_offsets("title")
@@ -145,6 +145,24 @@ def test_the_result_keeps_its_input():
     gc.collect()
     assert m.title == "AbAbAb" and n.raw("title") == b"Original"
     assert pickle.loads(pickle.dumps(n)).to_dict() == n.to_dict()
+
+
+def test_arrays_and_input_outlive_the_result_and_memory_is_freed(corpus):
+    # A file's result lives in memory the helper allocated: views keep it,
+    # and it goes with the last of them.
+    def resident():
+        with open("/proc/self/statm") as f:
+            return int(f.read().split()[1]) * 4096
+    m = zembra.parse_file(corpus[0])
+    expected = (m.hit_objects.copy(), bytes(m.input))
+    objects, data = m.hit_objects, m.input
+    del m
+    gc.collect()
+    assert (objects == expected[0]).all() and bytes(data) == expected[1]
+    before = resident()
+    for _ in range(400):
+        zembra.parse_file(corpus[0]).hit_objects
+    assert resident() - before < 20 * len(expected[1])
 
 
 @pytest.mark.parametrize("call, error, message", [

@@ -72,9 +72,9 @@ class HelperWithOtherRecords:
 
 def test_a_helper_with_other_record_sizes_is_refused():
     helper = _library.find_helper()
-    _library._check_helper_layouts(helper.lib, helper.path)  # the real one passes
+    _library._check_helper_layouts(helper.held, helper.path)  # the real one passes
     with pytest.raises(zembra.LibraryNotFoundError, match="HitObjects element is 64 bytes there, 56 here"):
-        _library._check_helper_layouts(HelperWithOtherRecords(helper.lib), "other")
+        _library._check_helper_layouts(HelperWithOtherRecords(helper.held), "other")
 
 
 def test_arrays_are_views_of_the_memory_the_engine_wrote():

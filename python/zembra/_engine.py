@@ -65,12 +65,6 @@ def read_input(data):
     """
     if isinstance(data, bytes):
         return data, None
-    if isinstance(data, (str, os.PathLike)):
-        path = os.fsdecode(os.fspath(data))
-        if "\n" in path or "\0" in path:
-            raise TypeError("a str is taken as a path, and this one holds line breaks or NUL bytes: "
-                            "to parse text, pass bytes (text.encode())")
-        return read_file(path), path
     if isinstance(data, (bytearray, memoryview)):
         return bytes(data), None
     if hasattr(data, "read"):
@@ -111,14 +105,18 @@ class Engine:
         handle, interface, path = _library.open_engine(helper, library)
         self = object.__new__(cls)
         self._handle = handle
-        self._helper = helper
         self._parse_fn = L.ParseFn(interface.parse)
         self.library = path
         self.helper = helper.path
-        lib = helper.lib
+        lib, held = helper.lib, helper.held
         self._size_arrays = lib.zembra_size_arrays
-        self._capacity_bytes = lib.zembra_capacity_bytes
-        self._attach_arrays = lib.zembra_attach_arrays
+        self._parse_file = lib.zembra_parse_file
+        self._capacity_bytes = held.zembra_capacity_bytes
+        self._attach_arrays = held.zembra_attach_arrays
+        self._result_beatmap = held.zembra_result_beatmap
+        self._result_input = held.zembra_result_input
+        self._result_capacities = held.zembra_result_capacities
+        self._result_free = held.zembra_result_free
         self._defaults = helper.defaults
         self._masks = {}
         return self
@@ -132,6 +130,8 @@ class Engine:
 
     def parse(self, data, sections="all"):
         """Parse ``data`` (see :func:`zembra.parse`) with this engine."""
+        if isinstance(data, (str, os.PathLike)):
+            return self.parse_file(data, sections)
         raw, path = read_input(data)
         return self._parse_bytes(raw, section_mask(sections), path)
 
@@ -139,12 +139,21 @@ class Engine:
         """Parse the file at ``path`` (see :func:`zembra.parse_file`)."""
         if not isinstance(path, (str, bytes, os.PathLike)):
             raise TypeError(f"parse_file() takes a path (str or os.PathLike), not {type(path).__name__}")
-        raw, path = read_input(path if not isinstance(path, bytes) else os.fsdecode(path))
-        return self._parse_bytes(raw, section_mask(sections), path)
+        path = os.fsdecode(os.fspath(path))
+        if "\n" in path or "\0" in path:
+            raise TypeError("a str is taken as a path, and this one holds line breaks or NUL bytes: "
+                            "to parse text, pass bytes (text.encode())")
+        return self._parse_path(path, section_mask(sections))
+
+    def _mask_value(self, mask):
+        value = self._masks.get(mask)
+        if value is None:
+            value = self._masks.setdefault(mask, ctypes.c_uint32(mask))
+        return value
 
     def _parse_bytes(self, data, mask, path=None):
-        # Every step below is one C call; the two long ones, sizing and the
-        # parse itself, run without the GIL.
+        # Two calls run without the GIL, the sizing and the parse; the rest
+        # are short and keep it.
         size = len(data)
         base = ctypes.cast(data, ctypes.c_void_p).value
         capacities = L.ZembraCapacities()
@@ -154,8 +163,58 @@ class Engine:
         skip = -address % 8  # NumPy's blocks are 16-byte aligned; be sure anyway
         record = L.Beatmap.from_buffer_copy(self._defaults)
         self._attach_arrays(record, capacities, address + skip)
-        mask_value = self._masks.get(mask)
-        if mask_value is None:
-            mask_value = self._masks.setdefault(mask, ctypes.c_uint32(mask))
-        self._parse_fn(L.StrView(base, size), record, mask_value)
+        self._parse_fn(L.StrView(base, size), record, self._mask_value(mask))
         return Beatmap._new(record, block, address, data, base, mask, path, self.library)
+
+    def _parse_path(self, path, mask):
+        # The helper reads, sizes, allocates and parses in one call without
+        # the GIL; the result then owns that memory, and the arrays view it.
+        owned = ctypes.c_void_p()
+        # The helper reads standard input for "-": a file of that name is "./-".
+        name = os.fsencode(os.path.join(".", path) if path == "-" else path)
+        if self._parse_file(self._handle, name, mask, ctypes.byref(owned), None, 0) != 0:
+            read_file(path)  # raises the OSError that says why (FileNotFoundError, ...)
+            raise OSError(f"cannot parse {path}")
+        owner = _Owned(owned.value, self._result_free)
+        record = L.Beatmap.from_address(self._result_beatmap(owned))
+        capacities = self._result_capacities(owned).contents
+        start, end = None, None
+        for c_name, name, _ in L.ARRAYS:
+            items = getattr(record, c_name).items
+            if items:
+                extent = items + getattr(capacities, c_name) * L.DTYPES[name].itemsize
+                start = items if start is None else min(start, items)
+                end = extent if end is None else max(end, extent)
+        memory = _foreign(start or 0, (end or 0) - (start or 0), owner)
+        view = self._result_input(owned)
+        data = _foreign(view.data or 0, view.size, owner)
+        return Beatmap._new(record, memory, start or 0, data, view.data or 0, mask, path, self.library, owner)
+
+
+class _Owned:
+    """A result the helper allocated, freed when the last view of it goes."""
+
+    __slots__ = ("_pointer", "_free")
+
+    def __init__(self, pointer, free):
+        self._pointer, self._free = pointer, free
+
+    def __del__(self):
+        self._free(self._pointer)
+
+
+class _Foreign:
+    # Memory NumPy may view through the array interface; the view keeps this
+    # object, and so the owner, alive.
+    __slots__ = ("__array_interface__", "_owner")
+
+    def __init__(self, address, size, owner):
+        self.__array_interface__ = {"data": (address, True), "shape": (size,), "typestr": "|u1", "version": 3}
+        self._owner = owner
+
+
+def _foreign(address, size, owner):
+    """A read-only uint8 array over ``size`` bytes at ``address``."""
+    if size == 0 or address == 0:
+        return np.empty(0, np.uint8)
+    return np.asarray(_Foreign(address, size, owner))

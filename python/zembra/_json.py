@@ -41,8 +41,8 @@ def _chars(column):
 def _texts(m, array, field):
     starts = m.text_offsets(field).tolist()
     sizes = array[field + "_size"].tolist()
-    data = m.input
-    return [None if s < 0 else decode(data[s:s + n]) for s, n in zip(starts, sizes)]
+    data = m._input
+    return [None if s < 0 else decode(bytes(data[s:s + n])) for s, n in zip(starts, sizes)]
 
 
 _CONVERT = {"f": _doubles, "i": _ints, "u": _ints, "S": _chars}

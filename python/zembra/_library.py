@@ -61,28 +61,41 @@ def _helper_candidates(library):
     return list(dict.fromkeys(places))
 
 
-def _declare(helper):
+def _declare(lib, signatures):
+    for name, (restype, argtypes) in signatures.items():
+        function = getattr(lib, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    return lib
+
+
+def _signatures():
     c = ctypes
-    cap_p = c.POINTER(L.ZembraCapacities)
-    bm_p = c.POINTER(L.Beatmap)
-    signatures = {
-        "zembra_host_version": (c.c_char_p, []),
+    cap_p, bm_p, view_p = c.POINTER(L.ZembraCapacities), c.POINTER(L.Beatmap), c.POINTER(L.StrView)
+    # Calls that take a while run without the GIL (a CDLL function)...
+    released = {
         "zembra_size_arrays": (None, [c.c_void_p, c.c_uint64, c.c_uint32, cap_p]),
+        "zembra_parse_file": (c.c_int, [c.c_void_p, c.c_char_p, c.c_uint32, c.POINTER(c.c_void_p), c.c_char_p,
+                                        c.c_size_t]),
+        "zembra_engine_load": (c.c_int, [c.c_char_p, c.POINTER(c.c_void_p), c.c_char_p, c.c_size_t]),
+        "zembra_cpu_supports_avx2": (c.c_int, []),
+    }
+    # ...the short ones keep it (a PyDLL function): handing the GIL to
+    # another thread and waiting to get it back costs more than they take.
+    held = {
+        "zembra_host_version": (c.c_char_p, []),
         "zembra_capacity_bytes": (c.c_uint64, [cap_p]),
         "zembra_attach_arrays": (None, [bm_p, cap_p, c.c_void_p]),
         "zembra_set_defaults": (None, [c.c_void_p]),
-        "zembra_section_mask_from_names": (c.c_int, [c.c_char_p, c.POINTER(c.c_uint32)]),
-        "zembra_cpu_supports_avx2": (c.c_int, []),
-        "zembra_engine_load": (c.c_int, [c.c_char_p, c.POINTER(c.c_void_p), c.c_char_p, c.c_size_t]),
         "zembra_engine_interface": (c.POINTER(L.EngineInterface), [c.c_void_p]),
         "zembra_engine_path": (c.c_char_p, [c.c_void_p]),
         "zembra_default_library_path": (c.c_size_t, [c.c_char_p, c.c_size_t]),
+        "zembra_result_beatmap": (c.c_void_p, [c.c_void_p]),
+        "zembra_result_input": (L.StrView, [c.c_void_p]),
+        "zembra_result_capacities": (cap_p, [c.c_void_p]),
+        "zembra_result_free": (None, [c.c_void_p]),
     }
-    for name, (restype, argtypes) in signatures.items():
-        function = getattr(helper, name)
-        function.restype = restype
-        function.argtypes = argtypes
-    return helper
+    return released, held
 
 
 def _check_helper_layouts(helper, place):
@@ -111,13 +124,15 @@ def _check_helper_layouts(helper, place):
 class _Helper:
     """The loaded helper with its functions declared."""
 
-    def __init__(self, lib, path):
-        self.lib = _declare(lib)
+    def __init__(self, place, path):
+        released, held = _signatures()
+        self.lib = _declare(ctypes.CDLL(place), released)
+        self.held = _declare(ctypes.PyDLL(place), held)
         self.path = path
-        _check_helper_layouts(self.lib, path)
-        self.version = self.lib.zembra_host_version().decode()
+        _check_helper_layouts(self.held, path)
+        self.version = self.held.zembra_host_version().decode()
         defaults = L.Beatmap()
-        self.lib.zembra_set_defaults(ctypes.byref(defaults))
+        self.held.zembra_set_defaults(ctypes.byref(defaults))
         self.defaults = bytes(defaults)
 
 
@@ -147,7 +162,7 @@ def find_helper(library=None):
                 path = _loaded_path(lib) or place
             except OSError:
                 pass
-        helper = _Helper(lib, path)
+        helper = _Helper(place, path)
         _helpers[place] = helper
         return helper
     raise LibraryNotFoundError(
@@ -161,7 +176,7 @@ def _loaded_path(lib):
     info = _DlInfo()
     dladdr = ctypes.CDLL(None).dladdr
     dladdr.argtypes = [ctypes.c_void_p, ctypes.POINTER(_DlInfo)]
-    address = ctypes.cast(lib.zembra_host_version, ctypes.c_void_p).value
+    address = ctypes.cast(lib.zembra_size_arrays, ctypes.c_void_p).value
     if dladdr(address, ctypes.byref(info)) and info.dli_fname:
         return os.path.abspath(info.dli_fname.decode())
     return None
@@ -194,8 +209,8 @@ def load_engine(library=None):
 
 
 def open_engine(helper, library):
-    """Load the engine library through the helper: (interface, path)."""
-    lib = helper.lib
+    """Load the engine library through the helper: (handle, interface, path)."""
+    lib, held = helper.lib, helper.held
     requested = library if library is not None else os.environ.get("ZEMBRA_LIBRARY") or None
     handle = ctypes.c_void_p()
     message = ctypes.create_string_buffer(1024)
@@ -207,14 +222,14 @@ def open_engine(helper, library):
     if status != _ZEMBRA_OK:
         if requested is None:
             default = ctypes.create_string_buffer(4096)
-            lib.zembra_default_library_path(default, len(default))
+            held.zembra_default_library_path(default, len(default))
             where = default.value.decode(errors="replace")
         else:
             where = requested
         raise LibraryNotFoundError("the engine library cannot be loaded: " + text,
                                    [(helper.path, "host helper, loaded"), (where, "engine library: " + text)])
-    interface = lib.zembra_engine_interface(handle).contents
-    path = lib.zembra_engine_path(handle).decode(errors="surrogateescape")
+    interface = held.zembra_engine_interface(handle).contents
+    path = held.zembra_engine_path(handle).decode(errors="surrogateescape")
     # The handle stays open for the life of the process: results never need
     # the library again, but a parse may be running on another thread.
     return handle, interface, os.path.abspath(path)

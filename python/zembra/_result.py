@@ -81,8 +81,9 @@ class Beatmap:
     :meth:`edge_sounds`, :meth:`edge_sets`, or in bulk with
     :meth:`text_offsets`, which gives byte offsets into :attr:`input`.
 
-    ``input`` is the parsed bytes, ``path`` the file's path (or ``None``),
-    ``library`` the path of the engine library that served the parse.
+    ``input`` is the parsed bytes (a read-only ``memoryview``), ``path`` the
+    file's path (or ``None``), ``library`` the path of the engine library that
+    served the parse.
 
     >>> import zembra
     >>> m = zembra.parse(b"[Metadata]\\nTitle:Intro\\n"
@@ -97,14 +98,18 @@ class Beatmap:
         name for _, name in L.COUNTERS)
     ARRAY_NAMES = tuple(name for _, name, _ in L.ARRAYS)
 
-    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_library", "_cache")
+    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_library", "_cache", "_owner")
 
     def __init__(self):
         raise TypeError("Beatmap objects come from zembra.parse()")
 
     @classmethod
-    def _new(cls, record, block, address, data, base, mask, path, library):
+    def _new(cls, record, block, address, data, base, mask, path, library, owner=None):
+        # ``block`` holds the arrays (``address`` is where it starts), ``data``
+        # the input (bytes, or a uint8 array over the helper's copy; ``base``
+        # is its address), ``owner`` whatever frees the memory the record is in.
         self = object.__new__(cls)
+        self._owner = owner
         self._record = record
         self._block = block
         self._address = address
@@ -126,7 +131,7 @@ class Beatmap:
         # other side (the arrays point into the input, so they cannot travel
         # on their own).
         from . import _pickled_parse
-        return (_pickled_parse, (self._input, self._mask, self._path, self._library))
+        return (_pickled_parse, (bytes(self._input), self._mask, self._path, self._library))
 
     @property
     def path(self):
@@ -140,8 +145,9 @@ class Beatmap:
 
     @property
     def input(self):
-        """The bytes that were parsed (text views point into them)."""
-        return self._input
+        """The bytes that were parsed, as a read-only ``memoryview`` (text
+        fields point into them)."""
+        return memoryview(self._input).toreadonly()
 
     @property
     def sections(self):
@@ -154,7 +160,7 @@ class Beatmap:
         if data == 0:
             return None
         start = data - self._base
-        return self._input[start:start + size]
+        return bytes(self._input[start:start + size])
 
     def raw(self, name):
         """The bytes of the text member ``name`` (``"title"``, ...), or ``None``.
@@ -197,7 +203,7 @@ class Beatmap:
         >>> import zembra
         >>> m = zembra.parse(b"[HitObjects]\\n1,2,3,1,0,0:0:0:0:\\n")
         >>> start = int(m.text_offsets("hit_sample")[0])
-        >>> m.input[start:start + int(m.hit_objects["hit_sample_size"][0])]
+        >>> bytes(m.input[start:start + int(m.hit_objects["hit_sample_size"][0])])
         b'0:0:0:0:'
         """
         if field not in ELEMENT_TEXT:
@@ -215,7 +221,7 @@ class Beatmap:
         out = np.empty(len(array), dtype=object)
         sizes = array[field + "_size"].tolist()
         for i, (start, size) in enumerate(zip(self.text_offsets(field).tolist(), sizes)):
-            out[i] = None if start < 0 else decode(self._input[start:start + size])
+            out[i] = None if start < 0 else decode(bytes(self._input[start:start + size]))
         return out
 
     # ---- arrays ------------------------------------------------------------

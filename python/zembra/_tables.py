@@ -1,13 +1,16 @@
 """pandas: one DataFrame per array of a result, and the many-file readers."""
 
+import ctypes
 import glob
 import itertools
 import os
+import queue
 import threading
 
 import numpy as np
 import pandas as pd
 
+from . import _layout as L
 from ._result import ELEMENT_TEXT, KIND_NAMES, object_kinds
 
 __all__ = ["to_pandas", "read_hit_objects", "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS",
@@ -147,10 +150,10 @@ def _check_columns(columns):
 
 
 class _Pool:
-    """The threads of one read. ``map`` runs ``fn`` on every item, in input
-    order of results; the threads take the next item from a shared counter
-    (no future per item: what runs under the GIL per file is kept small),
-    the calling thread being one of them."""
+    """The threads of one read, started once for all its steps. ``map`` runs
+    ``fn`` on every item and returns the results in input order; the threads
+    take the next item from a shared counter (no future per item: what runs
+    under the GIL per file is kept small), the calling thread among them."""
 
     def __init__(self, threads):
         if threads is None:
@@ -158,14 +161,34 @@ class _Pool:
         if isinstance(threads, bool) or not isinstance(threads, int) or threads < 1:
             raise ValueError(f"threads must be a positive int, not {threads!r}")
         self.threads = threads
+        self._jobs = queue.SimpleQueue()
+        self._helpers = []
+
+    def __enter__(self):
+        for _ in range(self.threads - 1):
+            helper = threading.Thread(target=self._serve, daemon=True)
+            helper.start()
+            self._helpers.append(helper)
+        return self
+
+    def __exit__(self, *exc):
+        for _ in self._helpers:
+            self._jobs.put(None)
+        for helper in self._helpers:
+            helper.join()
+
+    def _serve(self):
+        for job in iter(self._jobs.get, None):
+            job()
 
     def map(self, fn, items):
         items = list(items)
-        if self.threads == 1 or len(items) <= 1:
+        if not self._helpers or len(items) <= 1:
             return [fn(item) for item in items]
         results = [None] * len(items)
         failures = []
         counter = itertools.count()
+        finished = threading.Semaphore(0)
 
         def work():
             while not failures:
@@ -176,23 +199,21 @@ class _Pool:
                     results[i] = fn(items[i])
                 except BaseException as error:  # handed to the caller below
                     failures.append((i, error))
-                    return
 
-        helpers = [threading.Thread(target=work, daemon=True) for _ in range(min(self.threads, len(items)) - 1)]
-        for thread in helpers:
-            thread.start()
+        def helper_work():
+            try:
+                work()
+            finally:
+                finished.release()
+
+        for _ in self._helpers:
+            self._jobs.put(helper_work)
         work()
-        for thread in helpers:
-            thread.join()
+        for _ in self._helpers:
+            finished.acquire()
         if failures:
             raise min(failures, key=lambda failure: failure[0])[1]
         return results
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        pass
 
 
 def _parse_all(pool, paths, sections, library):
@@ -201,34 +222,14 @@ def _parse_all(pool, paths, sections, library):
     return pool.map(lambda path: engine.parse_file(path, sections), paths)
 
 
-# The hit-object columns: storage dtype and, per file, the values (a view
-# where the record has them as they are). Every column is written straight
-# into its place in the final frame's blocks, by the pool's threads: NumPy
-# copies of more than a few hundred elements run without the GIL.
-def _slider_values(field, fill):
-    def values(r):
-        objects, sliders = r.hit_objects, r.sliders
-        index = objects["slider_index"]
-        if not len(sliders):
-            return np.full(len(objects), fill)
-        has = index >= 0
-        return np.where(has, sliders[field][np.where(has, index, 0)], fill)
-    return values
-
-
-_COLUMN_SPECS = {
-    "x": (np.float32, None), "y": (np.float32, None), "time": (np.float64, None),
-    "end_time": (np.float64, None), "type": (np.int32, None), "hit_sound": (np.int32, None),
-    "combo_skip": (np.uint8, None), "slider_index": (np.int32, None),
-    "new_combo": (np.bool_, lambda r: r.hit_objects["new_combo"] != 0),
-    "kind": (np.int8, lambda r: object_kinds(r.hit_objects["type"])),
-    "curve_type": (np.int8, lambda r: _letter_codes(_slider_values("curve_type", b"")(r))),
-    "slides": (np.int32, _slider_values("slides", 0)),
-    "length": (np.float64, _slider_values("length", np.nan)),
-    "point_count": (np.uint32, _slider_values("point_count", 0)),
-    "segment_count": (np.uint32, _slider_values("segment_count", 0)),
-    "hit_sample": (object, lambda r: r.texts("hit_sample")),
-}
+# The frame of many files is built over one array of hit-object records, all
+# files' records one after another, each file's copied there with one
+# memmove; the plain columns are strided views of that array, so nothing is
+# copied field by field. Only the kind codes, the file codes and the optional
+# slider and text columns are computed, with NumPy over all rows at once.
+_PLAIN = {"x", "y", "time", "end_time", "type", "hit_sound", "combo_skip", "slider_index", "new_combo"}
+_SLIDER_FILL = {"curve_type": b"", "slides": 0, "length": np.nan, "point_count": 0, "segment_count": 0}
+_SLIDER_DTYPES = {"slides": np.int32, "length": np.float64, "point_count": np.uint32, "segment_count": np.uint32}
 _CATEGORICAL = {"kind": _KIND_DTYPE, "curve_type": _CURVE_DTYPE}
 
 
@@ -244,23 +245,74 @@ def _file_categories(paths):
     return pd.Index(list(paths), dtype=object)
 
 
+# memmove that keeps the GIL: each copy is short, and handing the GIL to
+# another thread and waiting for it back would cost more than the copy.
+_copy_holding_gil = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)(
+    ctypes._memmove_addr)
+
+
+def _gather(results, member):
+    """The array ``member`` (its C name) of every result, one after another
+    in a new array."""
+    dtype = _DTYPE_OF_MEMBER[member]
+    views = [getattr(r._record, member) for r in results]  # where the engine wrote them
+    counts = np.fromiter((v.count for v in views), np.int64, len(views))
+    starts = np.cumsum(counts) - counts
+    total = int(counts.sum())
+    out = np.empty(max(total, 1), dtype)[:total]
+    at, size = out.__array_interface__["data"][0], dtype.itemsize
+    for view, count in zip(views, counts.tolist()):
+        if count:
+            _copy_holding_gil(at, view.items, count * size)
+            at += count * size
+    return out, counts, starts
+
+
+_DTYPE_OF_MEMBER = {c_name: L.DTYPES[name] for c_name, name, _ in L.ARRAYS}
+
+
+def _plain_blocks(records, names):
+    """2-D strided views of ``records`` over the fields ``names``: one per
+    run of fields of one type at equal distances (x and y, time and
+    end_time, ...), as pandas keeps same-typed columns together."""
+    fields = sorted(((records.dtype.fields[c][0], records.dtype.fields[c][1], c) for c in names),
+                    key=lambda f: (f[0].str, f[1]))
+    blocks, run = [], []
+    for dtype, offset, name in fields:
+        if dtype == np.uint8 and name == "new_combo":
+            dtype = np.dtype(bool)  # the engine writes 0 or 1
+        if run and run[-1][0] == dtype and (len(run) < 2 or offset - run[-1][1] == run[1][1] - run[0][1]):
+            run.append((dtype, offset, name))
+        else:
+            run and blocks.append(run)
+            run = [(dtype, offset, name)]
+    run and blocks.append(run)
+    base, n = records.base if records.base is not None else records, len(records)
+    out = []
+    for run in blocks:
+        step = run[1][1] - run[0][1] if len(run) > 1 else run[0][0].itemsize
+        values = np.ndarray((len(run), n), run[0][0], buffer=base, offset=run[0][1],
+                            strides=(step, records.dtype.itemsize))
+        out.append((values, [name for _, _, name in run]))
+    return out
+
+
 def _frame_from_blocks(columns, blocks, categoricals, n):
-    """A DataFrame over ``blocks`` ({dtype: (2-D array, [column names])})
-    and ``categoricals`` ({name: Categorical}) without copying them, as
-    pandas would after consolidating; plain construction (one copy) where
-    pandas' internals differ from the 1.x ones this is written against."""
+    """A DataFrame over ``blocks`` ([(2-D array, [column names])]) and
+    ``categoricals`` ({name: Categorical}) without copying them; plain
+    construction (one copy) where pandas' internals differ from the 1.x
+    ones this is written against."""
     position = {c: i for i, c in enumerate(columns)}
     try:
         from pandas.core.internals import BlockManager
         from pandas.core.internals.api import make_block
-        parts = [make_block(values, placement=[position[c] for c in names], ndim=2)
-                 for values, names in blocks.values()]
+        parts = [make_block(values, placement=[position[c] for c in names], ndim=2) for values, names in blocks]
         parts += [make_block(values, placement=[position[c]], ndim=2) for c, values in categoricals.items()]
-        manager = BlockManager(parts, [pd.Index(columns, dtype=object), pd.RangeIndex(n)])
+        manager = BlockManager(parts, [pd.Index(columns, dtype=object), pd.RangeIndex(n)], verify_integrity=False)
         return pd.DataFrame(manager)
     except (ImportError, AttributeError, TypeError, ValueError):
         data = dict(categoricals)
-        for values, names in blocks.values():
+        for values, names in blocks:
             data.update(zip(names, values))
         return pd.DataFrame({c: data[c] for c in columns})
 
@@ -268,43 +320,37 @@ def _frame_from_blocks(columns, blocks, categoricals, n):
 def _hit_object_frame(pool, paths, results, columns, categories=None):
     """One frame of the hit objects of ``results``; ``categories`` are the
     ``file`` categories (default: ``paths``), of which ``paths`` are some."""
-    counts = np.fromiter((len(r.hit_objects) for r in results), np.int64, len(results))
-    ends = np.cumsum(counts)
-    n = int(ends[-1]) if len(ends) else 0
-    blocks = {}
-    for c in columns:
-        dtype = np.dtype(_COLUMN_SPECS[c][0])
-        if c not in _CATEGORICAL:
-            blocks.setdefault(dtype, []).append(c)
-    blocks = {dtype: (np.empty((len(names), n), dtype), names) for dtype, names in blocks.items()}
-    targets = {"file": np.empty(n, np.int32)}
-    for values, names in blocks.values():
-        targets.update(zip(names, values))
-    for c in _CATEGORICAL:
-        if c in columns:
-            targets[c] = np.empty(n, _COLUMN_SPECS[c][0])
+    records, counts, starts = _gather(results, "HitObjects")
+    n = len(records)
     if categories is None:
-        file_codes = range(len(paths))
+        file_codes = np.arange(len(paths), dtype=np.int32)
+        categories = paths
     else:
         index = {p: i for i, p in enumerate(categories)}
-        file_codes = [index[p] for p in paths]
-
-    plan = [(targets[c], c, _COLUMN_SPECS[c][1]) for c in columns]
-
-    def fill(i):
-        r, start, end = results[i], int(ends[i] - counts[i]), int(ends[i])
-        objects = r.hit_objects
-        targets["file"][start:end] = file_codes[i]
-        for target, c, extract in plan:
-            target[start:end] = objects[c] if extract is None else extract(r)
-
-    if results:
-        pool.map(fill, range(len(results)))
-    file_categories = _file_categories(paths if categories is None else categories)
-    categoricals = {"file": pd.Categorical.from_codes(targets["file"], categories=file_categories)}
-    for c, dtype in _CATEGORICAL.items():
-        if c in columns:
-            categoricals[c] = pd.Categorical.from_codes(targets[c], dtype=dtype)
+        file_codes = np.array([index[p] for p in paths], dtype=np.int32)
+    categoricals = {"file": pd.Categorical.from_codes(np.repeat(file_codes, counts),
+                                                      categories=_file_categories(categories))}
+    blocks = _plain_blocks(records, [c for c in columns if c in _PLAIN])
+    if "kind" in columns:
+        categoricals["kind"] = pd.Categorical.from_codes(object_kinds(records["type"]), dtype=_KIND_DTYPE)
+    wanted = [c for c in columns if c in _SLIDER_FILL]
+    if wanted:
+        # Each file's slider indices, moved past the sliders of the files
+        # before it, index the gathered sliders of all files.
+        sliders, _, slider_starts = _gather(results, "Sliders")
+        local = records["slider_index"].astype(np.int64)
+        has = local >= 0
+        rows = np.where(has, local + np.repeat(slider_starts, counts), 0)
+        for c in wanted:
+            values = np.where(has, sliders[c][rows], _SLIDER_FILL[c]) if len(sliders) else np.full(
+                n, _SLIDER_FILL[c])
+            if c == "curve_type":
+                categoricals[c] = pd.Categorical.from_codes(_letter_codes(values), dtype=_CURVE_DTYPE)
+            else:
+                blocks.append((values.astype(_SLIDER_DTYPES[c]).reshape(1, n), [c]))
+    if "hit_sample" in columns:
+        texts = [r.texts("hit_sample") for r in results]
+        blocks.append((np.concatenate(texts).reshape(1, n) if texts else np.empty((1, 0), object), ["hit_sample"]))
     return _frame_from_blocks(["file"] + columns, blocks, categoricals, n)
 
 
