@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from conftest import BUILD_DIR, EXAMPLE, PACKAGE_ROOT, SEEDS, build_tool
+from conftest import BUILD_DIR, EXAMPLE, PACKAGE_ROOT, SEEDS
 
 
 def clean_env(**changes):

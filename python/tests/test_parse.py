@@ -203,8 +203,8 @@ def test_many_threads_at_once_give_what_one_thread_gives(corpus):
 
 
 def test_the_engine_runs_without_the_gil():
-    # ctypes releases the GIL around a call through a CFUNCTYPE pointer;
-    # a PYFUNCTYPE would keep it. The parse pointer must be the former.
+    # ctypes releases the GIL around a call unless the function is declared
+    # with the Python API flag (PyDLL, PYFUNCTYPE): the long calls must not be.
     engine = zembra.load_engine()
-    assert not engine._parse_fn._flags_ & ctypes._FUNCFLAG_PYTHONAPI
-    assert not engine._size_arrays._flags_ & ctypes._FUNCFLAG_PYTHONAPI
+    for long_call in (engine._parse_fn, engine._size_arrays, engine._parse_file):
+        assert not long_call._flags_ & ctypes._FUNCFLAG_PYTHONAPI

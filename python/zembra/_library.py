@@ -71,7 +71,7 @@ def _declare(lib, signatures):
 
 def _signatures():
     c = ctypes
-    cap_p, bm_p, view_p = c.POINTER(L.ZembraCapacities), c.POINTER(L.Beatmap), c.POINTER(L.StrView)
+    cap_p, bm_p = c.POINTER(L.ZembraCapacities), c.POINTER(L.Beatmap)
     # Calls that take a while run without the GIL (a CDLL function)...
     released = {
         "zembra_size_arrays": (None, [c.c_void_p, c.c_uint64, c.c_uint32, cap_p]),
