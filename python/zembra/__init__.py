@@ -23,19 +23,21 @@ bytes are always at hand (``Beatmap.raw(name)``, ``raw=True``).
 Inputs: ``bytes`` are parsed in place and kept by the result (its text views
 point into them); a ``bytearray``, ``memoryview`` or other buffer is copied
 once first, so that changing it later cannot change a result. A ``str`` or
-``os.PathLike`` is a path.
+``os.PathLike`` is a path: the host helper reads, sizes and parses the file
+in one call without the GIL, and the result owns that memory, freed with the
+last array or view of it.
 
 The libraries: the host helper ``libzembra_host.so.0`` and the engine library
 (``library=``, ``ZEMBRA_LIBRARY``, or the helper's default beside it) are
 found as :mod:`zembra._library` describes: beside an explicit engine library,
-in ``ZEMBRA_BUILD_DIR``, in the installed location, then in the repository's
-``build`` directory. When none is found, :class:`LibraryNotFoundError` (an
+in ``ZEMBRA_BUILD_DIR``, in the installed location, then in the ``build``
+directory of the checkout the package runs from or was installed from. When none is found, :class:`LibraryNotFoundError` (an
 ``ImportError``) lists every place looked at; on a processor without AVX2,
 :class:`UnsupportedProcessorError` is raised before anything is parsed.
 Nothing is loaded at import time: the first parse loads the libraries.
 
-Threads: parses may run on many threads at once; the engine runs without
-the GIL.
+Threads: parses may run on many threads at once; reading, sizing and parsing
+run without the GIL.
 """
 
 from . import _layout
