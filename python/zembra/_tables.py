@@ -1,6 +1,6 @@
 """pandas: one DataFrame per array of a result, and the many-file readers."""
 
-import ctypes
+import collections
 import glob
 import itertools
 import os
@@ -216,17 +216,37 @@ class _Pool:
         return results
 
 
-def _parse_all(pool, paths, sections, library):
+class _FileRows(collections.namedtuple("_FileRows", "objects sliders hit_samples metadata")):
+    """What the frames need of one file, copied out of its result so that
+    the result, its input and its other arrays can go at once: memory a
+    parse allocates and frees is reused by the next one, while memory kept
+    for a whole read is fresh pages every time (holding every file's
+    result doubled the time of a read)."""
+
+
+def _read_files(pool, paths, library, columns=None, metadata=False):
+    """A ``_FileRows`` per path: the hit objects (and what ``columns`` need
+    besides) unless ``columns`` is None, the metadata row if asked for."""
     from . import load_engine
     engine = load_engine(library)
-    return pool.map(lambda path: engine.parse_file(path, sections), paths)
+    sections = "all" if metadata else "HitObjects"
+    objects = columns is not None
+    sliders = objects and not _SLIDER_FILL.keys().isdisjoint(columns)
+    hit_samples = objects and "hit_sample" in columns
+
+    def read(path):
+        m = engine.parse_file(path, sections)
+        return _FileRows(_copy(m.hit_objects) if objects else None, _copy(m.sliders) if sliders else None,
+                         m.texts("hit_sample") if hit_samples else None, _metadata_row(m) if metadata else None)
+
+    return pool.map(read, paths)
 
 
 # The frame of many files is built over one array of hit-object records, all
-# files' records one after another, each file's copied there with one
-# memmove; the plain columns are strided views of that array, so nothing is
-# copied field by field. Only the kind codes, the file codes and the optional
-# slider and text columns are computed, with NumPy over all rows at once.
+# files' records one after another; the plain columns are strided views of
+# that array, so nothing is copied field by field. Only the kind codes, the
+# file codes and the optional slider and text columns are computed, with
+# NumPy over all rows at once.
 _PLAIN = {"x", "y", "time", "end_time", "type", "hit_sound", "combo_skip", "slider_index", "new_combo"}
 _SLIDER_FILL = {"curve_type": b"", "slides": 0, "length": np.nan, "point_count": 0, "segment_count": 0}
 _SLIDER_DTYPES = {"slides": np.int32, "length": np.float64, "point_count": np.uint32, "segment_count": np.uint32}
@@ -241,34 +261,35 @@ def _letter_codes(letters):
     return codes
 
 
-def _file_categories(paths):
-    return pd.Index(list(paths), dtype=object)
+def _file_column(paths, counts, categories):
+    """The categorical ``file`` column: ``counts[i]`` rows of ``paths[i]``,
+    among ``categories`` (default: ``paths``)."""
+    if categories is None:
+        codes, categories = np.arange(len(paths), dtype=np.int32), paths
+    else:
+        index = {p: i for i, p in enumerate(categories)}
+        codes = np.array([index[p] for p in paths], dtype=np.int32)
+    return pd.Categorical.from_codes(np.repeat(codes, counts), categories=pd.Index(list(categories), dtype=object))
 
 
-# memmove that keeps the GIL: each copy is short, and handing the GIL to
-# another thread and waiting for it back would cost more than the copy.
-_copy_holding_gil = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)(
-    ctypes._memmove_addr)
+def _raw(array):
+    # NumPy copies a structured array with unnamed bytes field by field; the
+    # same bytes as one opaque item per element copy at memory speed.
+    return array.view(np.dtype((np.void, array.dtype.itemsize)))
 
 
-def _gather(results, member):
-    """The array ``member`` (its C name) of every result, one after another
-    in a new array."""
-    dtype = _DTYPE_OF_MEMBER[member]
-    views = [getattr(r._record, member) for r in results]  # where the engine wrote them
-    counts = np.fromiter((v.count for v in views), np.int64, len(views))
-    starts = np.cumsum(counts) - counts
-    total = int(counts.sum())
-    out = np.empty(max(total, 1), dtype)[:total]
-    at, size = out.__array_interface__["data"][0], dtype.itemsize
-    for view, count in zip(views, counts.tolist()):
-        if count:
-            _copy_holding_gil(at, view.items, count * size)
-            at += count * size
-    return out, counts, starts
+def _copy(array):
+    return _raw(array).copy().view(array.dtype)
 
 
-_DTYPE_OF_MEMBER = {c_name: L.DTYPES[name] for c_name, name, _ in L.ARRAYS}
+def _concatenate(arrays, dtype):
+    # An empty result still has one element's room behind it, so that views
+    # of its fields can be made at their offsets.
+    if not sum(len(a) for a in arrays):
+        return np.empty(1, dtype)[:0]
+    if dtype.names is None:
+        return np.concatenate(arrays)
+    return np.concatenate([_raw(a) for a in arrays]).view(dtype)
 
 
 def _plain_blocks(records, names):
@@ -287,11 +308,11 @@ def _plain_blocks(records, names):
             run and blocks.append(run)
             run = [(dtype, offset, name)]
     run and blocks.append(run)
-    base, n = records.base if records.base is not None else records, len(records)
+    base = records if records.base is None else records.base
     out = []
     for run in blocks:
         step = run[1][1] - run[0][1] if len(run) > 1 else run[0][0].itemsize
-        values = np.ndarray((len(run), n), run[0][0], buffer=base, offset=run[0][1],
+        values = np.ndarray((len(run), len(records)), run[0][0], buffer=base, offset=run[0][1],
                             strides=(step, records.dtype.itemsize))
         out.append((values, [name for _, _, name in run]))
     return out
@@ -317,40 +338,35 @@ def _frame_from_blocks(columns, blocks, categoricals, n):
         return pd.DataFrame({c: data[c] for c in columns})
 
 
-def _hit_object_frame(pool, paths, results, columns, categories=None):
-    """One frame of the hit objects of ``results``; ``categories`` are the
-    ``file`` categories (default: ``paths``), of which ``paths`` are some."""
-    records, counts, starts = _gather(results, "HitObjects")
+def _hit_object_frame(paths, rows, columns, categories=None):
+    """One frame of the hit objects of ``rows`` (one ``_FileRows`` per path);
+    ``categories`` are the ``file`` categories (default: ``paths``)."""
+    records = _concatenate([r.objects for r in rows], L.DTYPES["hit_objects"])
+    counts = np.fromiter((len(r.objects) for r in rows), np.int64, len(rows))
     n = len(records)
-    if categories is None:
-        file_codes = np.arange(len(paths), dtype=np.int32)
-        categories = paths
-    else:
-        index = {p: i for i, p in enumerate(categories)}
-        file_codes = np.array([index[p] for p in paths], dtype=np.int32)
-    categoricals = {"file": pd.Categorical.from_codes(np.repeat(file_codes, counts),
-                                                      categories=_file_categories(categories))}
+    categoricals = {"file": _file_column(paths, counts, categories)}
     blocks = _plain_blocks(records, [c for c in columns if c in _PLAIN])
     if "kind" in columns:
         categoricals["kind"] = pd.Categorical.from_codes(object_kinds(records["type"]), dtype=_KIND_DTYPE)
     wanted = [c for c in columns if c in _SLIDER_FILL]
     if wanted:
         # Each file's slider indices, moved past the sliders of the files
-        # before it, index the gathered sliders of all files.
-        sliders, _, slider_starts = _gather(results, "Sliders")
+        # before it, index the sliders of all files one after another.
+        sliders = _concatenate([r.sliders for r in rows], L.DTYPES["sliders"])
+        slider_counts = np.fromiter((len(r.sliders) for r in rows), np.int64, len(rows))
         local = records["slider_index"].astype(np.int64)
         has = local >= 0
-        rows = np.where(has, local + np.repeat(slider_starts, counts), 0)
+        at = np.where(has, local + np.repeat(np.cumsum(slider_counts) - slider_counts, counts), 0)
         for c in wanted:
-            values = np.where(has, sliders[c][rows], _SLIDER_FILL[c]) if len(sliders) else np.full(
+            values = np.where(has, sliders[c][at], _SLIDER_FILL[c]) if len(sliders) else np.full(
                 n, _SLIDER_FILL[c])
             if c == "curve_type":
                 categoricals[c] = pd.Categorical.from_codes(_letter_codes(values), dtype=_CURVE_DTYPE)
             else:
                 blocks.append((values.astype(_SLIDER_DTYPES[c]).reshape(1, n), [c]))
     if "hit_sample" in columns:
-        texts = [r.texts("hit_sample") for r in results]
-        blocks.append((np.concatenate(texts).reshape(1, n) if texts else np.empty((1, 0), object), ["hit_sample"]))
+        blocks.append((_concatenate([r.hit_samples for r in rows], np.dtype(object)).reshape(1, n),
+                       ["hit_sample"]))
     return _frame_from_blocks(["file"] + columns, blocks, categoricals, n)
 
 
@@ -395,10 +411,10 @@ def read_hit_objects(paths, columns=None, threads=None, *, with_metadata=False, 
     paths = expand_paths(paths)
     columns = _check_columns(columns)
     with _Pool(threads) as pool:
-        results = _parse_all(pool, paths, "all" if with_metadata else "HitObjects", library)
-        frame = _hit_object_frame(pool, paths, results, columns)
+        rows = _read_files(pool, paths, library, columns, metadata=with_metadata)
+    frame = _hit_object_frame(paths, rows, columns)
     if with_metadata:
-        return frame, _metadata_frame(paths, results)
+        return frame, _metadata_frame(paths, rows)
     return frame
 
 
@@ -418,17 +434,12 @@ def _metadata_row(r):
             len(r.timing_points), len(r.breaks), r.rejected_lines, len(r.input))
 
 
-def _metadata_frame(paths, results, categories=None):
-    """One row per result; ``categories`` as for ``_hit_object_frame``."""
-    rows = [_metadata_row(r) for r in results]
-    if categories is None:
-        codes = np.arange(len(paths), dtype=np.int32)
-        categories = paths
-    else:
-        index = {p: i for i, p in enumerate(categories)}
-        codes = np.array([index[p] for p in paths], dtype=np.int32)
-    data = {"file": pd.Categorical.from_codes(codes, categories=_file_categories(categories))}
-    for c, values in zip(METADATA_COLUMNS[1:], zip(*rows) if rows else [()] * len(_METADATA_DTYPES)):
+def _metadata_frame(paths, rows, categories=None):
+    """One row per file (``_FileRows`` with metadata); ``categories`` as for
+    ``_hit_object_frame``."""
+    data = {"file": _file_column(paths, np.ones(len(paths), np.int64), categories)}
+    values_of = zip(*(r.metadata for r in rows)) if rows else [()] * len(_METADATA_DTYPES)
+    for c, values in zip(METADATA_COLUMNS[1:], values_of):
         data[c] = np.array(values, dtype=_METADATA_DTYPES[c])
     return pd.DataFrame(data)
 
@@ -448,4 +459,4 @@ def read_metadata(paths, threads=None, *, library=None):
     """
     paths = expand_paths(paths)
     with _Pool(threads) as pool:
-        return _metadata_frame(paths, _parse_all(pool, paths, "all", library))
+        return _metadata_frame(paths, _read_files(pool, paths, library, metadata=True))

@@ -37,13 +37,14 @@ def _groups(paths, files_per_partition):
 
 def _hit_objects_partition(paths, columns, categories, library, threads):
     with _tables._Pool(threads) as pool:
-        results = _tables._parse_all(pool, paths, "HitObjects", library)
-        return _tables._hit_object_frame(pool, paths, results, columns, categories)
+        rows = _tables._read_files(pool, paths, library, columns)
+    return _tables._hit_object_frame(paths, rows, columns, categories)
 
 
 def _metadata_partition(paths, categories, library, threads):
     with _tables._Pool(threads) as pool:
-        return _tables._metadata_frame(paths, _tables._parse_all(pool, paths, "all", library), categories)
+        rows = _tables._read_files(pool, paths, library, metadata=True)
+    return _tables._metadata_frame(paths, rows, categories)
 
 
 def read_hit_objects(paths, columns=None, *, files_per_partition=16, threads=1, library=None):
@@ -56,7 +57,7 @@ def read_hit_objects(paths, columns=None, *, files_per_partition=16, threads=1, 
     """
     paths, groups = _groups(paths, files_per_partition)
     columns = _tables._check_columns(columns)
-    meta = _tables._hit_object_frame(None, [], [], columns, paths)
+    meta = _tables._hit_object_frame([], [], columns, paths)
     return dd.from_map(_hit_objects_partition, groups, args=(columns, paths, library, threads), meta=meta,
                        label="zembra-read-hit-objects", enforce_metadata=False)
 
