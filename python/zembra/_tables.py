@@ -150,10 +150,16 @@ def _check_columns(columns):
 
 
 class _Pool:
-    """The threads of one read, started once for all its steps. ``map`` runs
-    ``fn`` on every item and returns the results in input order; the threads
-    take the next item from a shared counter (no future per item: what runs
-    under the GIL per file is kept small), the calling thread among them."""
+    """The threads of the readers. ``map`` runs ``fn`` on every item and
+    returns the results in input order; the threads take the next item from
+    a shared counter (no future per item: what runs under the GIL per file
+    is kept small), the calling thread among them. The helper threads are
+    started once per process and wait for work between reads, since
+    starting them took a few percent of a read of a hundred files."""
+
+    _helpers = []  # shared by every pool, grown to the largest thread count asked for
+    _jobs = queue.SimpleQueue()
+    _lock = threading.Lock()
 
     def __init__(self, threads):
         if threads is None:
@@ -161,29 +167,27 @@ class _Pool:
         if isinstance(threads, bool) or not isinstance(threads, int) or threads < 1:
             raise ValueError(f"threads must be a positive int, not {threads!r}")
         self.threads = threads
-        self._jobs = queue.SimpleQueue()
-        self._helpers = []
 
     def __enter__(self):
-        for _ in range(self.threads - 1):
-            helper = threading.Thread(target=self._serve, daemon=True)
-            helper.start()
-            self._helpers.append(helper)
+        with _Pool._lock:
+            while len(_Pool._helpers) < self.threads - 1:
+                helper = threading.Thread(target=_Pool._serve, name="zembra-reader", daemon=True)
+                helper.start()
+                _Pool._helpers.append(helper)
         return self
 
     def __exit__(self, *exc):
-        for _ in self._helpers:
-            self._jobs.put(None)
-        for helper in self._helpers:
-            helper.join()
+        pass
 
-    def _serve(self):
-        for job in iter(self._jobs.get, None):
-            job()
+    @staticmethod
+    def _serve():
+        while True:
+            _Pool._jobs.get()()
 
     def map(self, fn, items):
         items = list(items)
-        if not self._helpers or len(items) <= 1:
+        helpers = min(self.threads - 1, len(items) - 1)
+        if helpers <= 0:
             return [fn(item) for item in items]
         results = [None] * len(items)
         failures = []
@@ -206,10 +210,10 @@ class _Pool:
             finally:
                 finished.release()
 
-        for _ in self._helpers:
-            self._jobs.put(helper_work)
+        for _ in range(helpers):
+            _Pool._jobs.put(helper_work)
         work()
-        for _ in self._helpers:
+        for _ in range(helpers):
             finished.acquire()
         if failures:
             raise min(failures, key=lambda failure: failure[0])[1]
