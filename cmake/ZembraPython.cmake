@@ -26,7 +26,8 @@ if(ZEMBRA_INSTALL)
     COMPONENT python ${_zembra_python_exclude}
     FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE PATTERN "_install_config.py" EXCLUDE)
   # The library directory relative to the package, so that an install made
-  # with --prefix, or moved afterwards, still finds its libraries.
+  # with --prefix, or moved afterwards, still finds its libraries (with an
+  # absolute directory, the configured prefix's library directory).
   if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${ZEMBRA_PYTHON_INSTALL_DIR}")
     set(_zembra_libdir "${CMAKE_INSTALL_FULL_LIBDIR}")
     set(ZEMBRA_PYTHON_LIBRARY_DIR "\"${_zembra_libdir}\"")
