@@ -1,0 +1,61 @@
+"""The Dask readers on a real distributed cluster of two worker processes."""
+
+import subprocess
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import zembra
+
+from conftest import build_tool
+
+dd = pytest.importorskip("dask.dataframe")
+distributed = pytest.importorskip("distributed")
+import zembra.dask  # noqa: E402  (needs dask)
+
+# distributed 2022.12 with Debian's tornado warns about its own use of it.
+pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
+
+
+@pytest.fixture(scope="module")
+def archive(tmp_path_factory):
+    out = tmp_path_factory.mktemp("archive")
+    subprocess.run([build_tool("zembra-corpus"), "--out", out, "--count", "240", "--seed", "3", "--size", "3k"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return out
+
+
+def test_meta_is_known_without_reading_a_file(tmp_path):
+    missing = [str(tmp_path / f"none-{i}.txt") for i in range(5)]
+    ddf = zembra.dask.read_hit_objects(missing, columns=["time", "kind", "slides"], files_per_partition=2)
+    assert ddf.npartitions == 3
+    assert list(ddf.dtypes) == [pd.CategoricalDtype(missing), np.float64,
+                                pd.CategoricalDtype(zembra.KIND_NAMES), np.int32]
+    assert list(zembra.dask.read_metadata(missing).columns) == list(zembra.METADATA_COLUMNS)
+    with pytest.raises(FileNotFoundError):
+        ddf.compute(scheduler="sync")
+    with pytest.raises(ValueError, match="files_per_partition"):
+        zembra.dask.read_metadata(missing, files_per_partition=0)
+
+
+def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
+    pattern = str(archive / "*.txt")
+    objects, metadata = zembra.read_hit_objects(pattern, columns=["time", "kind", "length"], with_metadata=True)
+    expected = objects.groupby(["file", "kind"], observed=True).agg(
+        objects=("time", "size"), last=("time", "max"), length=("length", "sum"))
+    per_version = metadata.groupby("version").agg(files=("file", "size"), objects=("hit_objects", "sum"))
+
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        ddf = zembra.dask.read_hit_objects(pattern, columns=["time", "kind", "length"], files_per_partition=16)
+        assert ddf.npartitions == 15
+        got = ddf.groupby(["file", "kind"], observed=True).agg(
+            objects=("time", "size"), last=("time", "max"), length=("length", "sum")).compute()
+        got_versions = zembra.dask.read_metadata(pattern, files_per_partition=50).groupby("version").agg(
+            files=("file", "size"), objects=("hit_objects", "sum")).compute()
+        assert len(client.scheduler_info()["workers"]) == 2
+
+    pd.testing.assert_frame_equal(got.sort_index(), expected.sort_index())
+    pd.testing.assert_frame_equal(got_versions.sort_index(), per_version.sort_index())
+    assert expected["objects"].sum() == len(objects) > 240

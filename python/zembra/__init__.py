@@ -1,0 +1,146 @@
+"""zembra: the zembra beatmap parsing engine from Python, with NumPy, pandas and Dask.
+
+The engine fills NumPy arrays directly (structured dtypes laid out as its C
+records, see :data:`DTYPES`), so a parse creates no Python object per element.
+
+>>> import zembra
+>>> m = zembra.parse(b"[Difficulty]\\nCircleSize:4\\n"
+...                  b"[HitObjects]\\n64,80,500,1,0\\n128,80,750,2,0,L|200:80,1,70\\n")
+>>> m.circle_size, len(m.hit_objects), len(m.sliders)
+(4.0, 2, 1)
+>>> m.kinds.tolist()
+[0, 1]
+>>> m.frames()["hit_objects"][["time", "kind"]]
+    time    kind
+0  500.0  circle
+1  750.0  slider
+
+Text: valid UTF-8 becomes its characters, and every byte outside a valid
+sequence becomes the character with the same number (U+0080 to U+00FF), so
+decoding never raises and ``to_dict()`` matches ``zembra-dump``'s JSON; the
+bytes are always at hand (``Beatmap.raw(name)``, ``raw=True``).
+
+Inputs: ``bytes`` are parsed in place and kept by the result (its text views
+point into them); a ``bytearray``, ``memoryview`` or other buffer is copied
+once first, so that changing it later cannot change a result. A ``str`` or
+``os.PathLike`` is a path: the host helper reads, sizes and parses the file
+in one call without the GIL, and the result owns that memory, freed with the
+last array or view of it.
+
+The libraries: the host helper ``libzembra_host.so.0`` and the engine library
+(``library=``, ``ZEMBRA_LIBRARY``, or the helper's default beside it) are
+found as :mod:`zembra._library` describes: beside an explicit engine library,
+in ``ZEMBRA_BUILD_DIR``, in the installed location, then in the ``build``
+directory of the checkout the package runs from or was installed from. When none is found, :class:`LibraryNotFoundError` (an
+``ImportError``) lists every place looked at; on a processor without AVX2,
+:class:`UnsupportedProcessorError` is raised before anything is parsed.
+Nothing is loaded at import time: the first parse loads the libraries.
+
+Threads: parses may run on many threads at once; reading, sizing and parsing
+run without the GIL.
+"""
+
+from . import _layout
+from ._engine import SECTION_NAMES, Engine, section_mask
+from ._errors import LibraryNotFoundError, UnsupportedProcessorError, ZembraError
+from ._library import load_engine as _load_engine
+from ._result import KIND_NAMES, Beatmap, ObjectKind, SliderPath, object_kinds
+
+__version__ = "0.2.0"
+
+__all__ = [
+    "parse", "parse_file", "load_engine", "cpu_supports_avx2", "Engine", "Beatmap", "ObjectKind", "SliderPath",
+    "object_kinds", "KIND_NAMES", "DTYPES", "SECTION_NAMES", "section_mask", "to_pandas", "read_hit_objects",
+    "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS", "ZembraError", "LibraryNotFoundError",
+    "UnsupportedProcessorError",
+]
+
+#: The dtype of each array of a :class:`Beatmap`, by array name.
+DTYPES = dict(_layout.DTYPES)
+
+# The pandas side is imported on first use, so that ``import zembra`` costs
+# NumPy alone.
+_PANDAS_NAMES = {"to_pandas", "read_hit_objects", "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS"}
+
+
+def __getattr__(name):
+    if name in _PANDAS_NAMES:
+        from . import _tables
+        return getattr(_tables, name)
+    raise AttributeError(f"module 'zembra' has no attribute {name!r}")
+
+
+def __dir__():
+    return sorted(set(globals()) | _PANDAS_NAMES)
+
+
+def load_engine(library=None):
+    """The engine library at ``library`` (a path), or the default one.
+
+    Loaded once per process and path, and shared: the engine keeps no
+    state between calls. ``engine.library`` is the path that was loaded.
+
+    >>> import zembra
+    >>> engine = zembra.load_engine()
+    >>> engine.library.endswith(".so.0")
+    True
+    """
+    return _load_engine(library)
+
+
+def parse(data, sections="all", *, library=None):
+    """Parse one beatmap file.
+
+    Parameters
+    ----------
+    data : bytes, bytearray, memoryview, str, os.PathLike or binary file
+        The file's bytes, or a path to read them from (a ``str`` is always
+        a path), or a file object opened in binary mode.
+    sections : str or iterable of str, default "all"
+        The sections to read: ``"all"``, a name of :data:`SECTION_NAMES`
+        (``"HitObjects"``, ...), a comma-separated string of them, or a set.
+    library : str or os.PathLike, optional
+        The engine library to use (default: ``ZEMBRA_LIBRARY``, else the
+        one installed beside the host helper).
+
+    Returns
+    -------
+    Beatmap
+
+    Raises ``TypeError`` for an argument of the wrong type, ``ValueError``
+    for an unknown section name or a closed file, ``FileNotFoundError`` for a
+    path that does not exist.
+
+    >>> import zembra
+    >>> m = zembra.parse(b"[Metadata]\\nTitle:Intro\\nVersion:Hard\\n", sections={"Metadata"})
+    >>> m.title, m.version, m.hit_objects.shape
+    ('Intro', 'Hard', (0,))
+    """
+    return _load_engine(library).parse(data, sections)
+
+
+def parse_file(path, sections="all", *, library=None):
+    """Parse the beatmap file at ``path`` (see :func:`parse`).
+
+    >>> import zembra, tempfile, os
+    >>> with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
+    ...     _ = f.write(b"[General]\\nMode:3\\n")
+    >>> zembra.parse_file(f.name).mode
+    3
+    >>> os.remove(f.name)
+    """
+    return _load_engine(library).parse_file(path, sections)
+
+
+def cpu_supports_avx2():
+    """Whether this processor and operating system run the AVX2 engine
+    library, as the host helper checks it (``ZEMBRA_ASSUME_NO_AVX2=1`` makes
+    it say no)."""
+    from ._library import find_helper
+    return bool(find_helper().lib.zembra_cpu_supports_avx2())
+
+
+def _pickled_parse(data, mask, path, library):
+    import os
+    engine = _load_engine(library if library and os.path.exists(library) else None)
+    return engine._parse_bytes(data, mask, path)

@@ -1,0 +1,318 @@
+"""The parse result: the record's members as attributes, its arrays as NumPy
+arrays over the memory the engine wrote."""
+
+import collections
+import ctypes
+import enum
+
+import numpy as np
+
+from . import _layout as L
+from ._text import decode
+
+__all__ = ["Beatmap", "ObjectKind", "SliderPath", "object_kinds", "KIND_NAMES"]
+
+
+class ObjectKind(enum.IntEnum):
+    """The kind of a hit object, as ``Beatmap.kinds`` codes it."""
+
+    CIRCLE = 0
+    SLIDER = 1
+    SPINNER = 2
+    HOLD = 3
+
+
+KIND_NAMES = tuple(kind.name.lower() for kind in ObjectKind)
+
+
+def _kind_of(t):
+    for bit, kind in ((1, ObjectKind.CIRCLE), (2, ObjectKind.SLIDER), (8, ObjectKind.SPINNER), (128, ObjectKind.HOLD)):
+        if t & bit:
+            return kind
+    return -1
+
+
+# The kind depends on the low eight bits only.
+_KINDS_OF_LOW_BYTE = np.array([_kind_of(t) for t in range(256)], np.int8)
+
+
+def object_kinds(types):
+    """Kind codes (:class:`ObjectKind`, as ``int8``) of hit-object ``Type``
+    values: the first of circle (bit 0), slider (bit 1), spinner (bit 3) and
+    hold (bit 7) whose bit is set, as the engine decides it; -1 for none
+    (a type the engine never stores).
+
+    >>> object_kinds([1, 2, 12, 128, 3, 16]).tolist()
+    [0, 1, 2, 3, 0, -1]
+    """
+    return np.take(_KINDS_OF_LOW_BYTE, np.asarray(types) & 0xFF)
+
+
+SliderPath = collections.namedtuple("SliderPath", ["points", "segments"])
+SliderPath.__doc__ = """A slider's own control points (``path_points`` rows) and typed
+segments (``path_segments`` rows; their ``first_point`` counts from the slider's
+first point)."""
+
+# The text fields inside array elements: name -> (array, dtype field prefix).
+ELEMENT_TEXT = {"hit_sample": "hit_objects", "edge_sounds": "sliders", "edge_sets": "sliders"}
+
+_TEXT_MEMBERS = {name: c_name for c_name, name, ctype in L.SCALARS if ctype is L.StrView}
+_ARRAY_MEMBERS = {name: (c_name, L.DTYPES[name]) for c_name, name, _ in L.ARRAYS}
+
+
+class Beatmap:
+    """One parsed file: what :func:`zembra.parse` returns.
+
+    Every scalar member of the engine's record is a read-only attribute
+    (``format_version``, ``title``, ``circle_size``, ``approach_rate``, ...; the
+    names are :attr:`SCALAR_NAMES`), as do the four line counters
+    (``fast_object_lines``, ``general_object_lines``, ``rejected_lines``,
+    ``skipped_event_lines``). Numbers are ``int`` or ``float``; text members
+    are ``str`` (see :mod:`zembra` for how bytes that are not UTF-8 read), or
+    ``None`` when the file did not set them; :meth:`raw` gives their bytes.
+
+    The eight arrays (:attr:`ARRAY_NAMES`: ``hit_objects``, ``sliders``,
+    ``path_points``, ``path_segments``, ``timing_points``, ``breaks``,
+    ``combo_colours``, ``velocity_presets``) are read-only NumPy arrays over
+    the memory the engine wrote, with structured dtypes laid out as the C
+    records (:data:`zembra.DTYPES`), trimmed to the elements written. A text
+    field of an element is two fields, ``NAME_data`` (its address, 0 for
+    none) and ``NAME_size``; read it with :meth:`hit_sample`,
+    :meth:`edge_sounds`, :meth:`edge_sets`, or in bulk with
+    :meth:`text_offsets`, which gives byte offsets into :attr:`input`.
+
+    ``input`` is the parsed bytes (a read-only ``memoryview``), ``path`` the
+    file's path (or ``None``), ``library`` the path of the engine library that
+    served the parse.
+
+    >>> import zembra
+    >>> m = zembra.parse(b"[Metadata]\\nTitle:Intro\\n"
+    ...                  b"[HitObjects]\\n256,192,1000,1,0\\n")
+    >>> m.title, m.format_version, len(m.hit_objects)
+    ('Intro', 14, 1)
+    >>> float(m.hit_objects["time"][0])
+    1000.0
+    """
+
+    SCALAR_NAMES = tuple(name for _, name, _ in L.SCALARS if name is not None) + tuple(
+        name for _, name in L.COUNTERS)
+    ARRAY_NAMES = tuple(name for _, name, _ in L.ARRAYS)
+
+    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_library", "_cache", "_owner")
+
+    def __init__(self):
+        raise TypeError("Beatmap objects come from zembra.parse()")
+
+    @classmethod
+    def _new(cls, record, block, address, data, base, mask, path, library, owner=None):
+        # ``block`` holds the arrays (``address`` is where it starts), ``data``
+        # the input (bytes, or a uint8 array over the helper's copy; ``base``
+        # is its address), ``owner`` whatever frees the memory the record is in.
+        self = object.__new__(cls)
+        self._owner = owner
+        self._record = record
+        self._block = block
+        self._address = address
+        self._input = data
+        self._base = base
+        self._mask = mask
+        self._path = path
+        self._library = library
+        self._cache = {}
+        return self
+
+    def __repr__(self):
+        where = f" {self.path!r}" if self.path is not None else ""
+        return (f"<zembra.Beatmap{where}: {self.title!r} [{self.version!r}], "
+                f"{len(self.hit_objects)} hit objects>")
+
+    def __reduce__(self):
+        # A result pickles as its input and sections and parses again on the
+        # other side (the arrays point into the input, so they cannot travel
+        # on their own).
+        from . import _pickled_parse
+        return (_pickled_parse, (bytes(self._input), self._mask, self._path, self._library))
+
+    @property
+    def path(self):
+        """The path of the parsed file, or ``None`` for bytes."""
+        return self._path
+
+    @property
+    def library(self):
+        """The path of the engine library that served the parse."""
+        return self._library
+
+    @property
+    def input(self):
+        """The bytes that were parsed, as a read-only ``memoryview`` (text
+        fields point into them)."""
+        return memoryview(self._input).toreadonly()
+
+    @property
+    def sections(self):
+        """The section mask the parse was given."""
+        return self._mask
+
+    # ---- text --------------------------------------------------------------
+
+    def _view_bytes(self, data, size):
+        if data == 0:
+            return None
+        start = data - self._base
+        return bytes(self._input[start:start + size])
+
+    def raw(self, name):
+        """The bytes of the text member ``name`` (``"title"``, ...), or ``None``.
+
+        >>> import zembra
+        >>> zembra.parse(b"[Metadata]\\nTitle:Caf\\xe9\\n").raw("title")
+        b'Caf\\xe9'
+        """
+        c_name = _TEXT_MEMBERS.get(name)
+        if c_name is None:
+            raise ValueError(f"{name!r} is not a text member; those are {', '.join(_TEXT_MEMBERS)}")
+        view = getattr(self._record, c_name)
+        return self._view_bytes(view.data or 0, view.size)
+
+    def _element_text(self, field, i, raw):
+        array = getattr(self, ELEMENT_TEXT[field])
+        element = array[i]
+        data = self._view_bytes(int(element[field + "_data"]), int(element[field + "_size"]))
+        return data if raw or data is None else decode(data)
+
+    def hit_sample(self, i, raw=False):
+        """The hit sample text of hit object ``i`` (``str``, bytes with
+        ``raw=True``, or ``None`` when the line has none)."""
+        return self._element_text("hit_sample", i, raw)
+
+    def edge_sounds(self, i, raw=False):
+        """The edge sounds text of slider ``i`` (see :meth:`hit_sample`)."""
+        return self._element_text("edge_sounds", i, raw)
+
+    def edge_sets(self, i, raw=False):
+        """The edge sets text of slider ``i`` (see :meth:`hit_sample`)."""
+        return self._element_text("edge_sets", i, raw)
+
+    def text_offsets(self, field):
+        """Byte offsets into :attr:`input` of a text field of every element
+        (``"hit_sample"``, ``"edge_sounds"`` or ``"edge_sets"``), as ``int64``,
+        -1 where the element has none; the lengths are the array's
+        ``FIELD_size`` field.
+
+        >>> import zembra
+        >>> m = zembra.parse(b"[HitObjects]\\n1,2,3,1,0,0:0:0:0:\\n")
+        >>> start = int(m.text_offsets("hit_sample")[0])
+        >>> bytes(m.input[start:start + int(m.hit_objects["hit_sample_size"][0])])
+        b'0:0:0:0:'
+        """
+        if field not in ELEMENT_TEXT:
+            raise ValueError(f"unknown text field {field!r}; the fields are {', '.join(ELEMENT_TEXT)}")
+        data = getattr(self, ELEMENT_TEXT[field])[field + "_data"]
+        offsets = data.astype(np.int64) - np.int64(self._base)
+        offsets[data == 0] = -1
+        return offsets
+
+    def texts(self, field):
+        """A text field of every element as a NumPy object array of ``str``
+        (``None`` where absent): one Python object per element, for when
+        strings are what is wanted."""
+        array = getattr(self, ELEMENT_TEXT[field])
+        out = np.empty(len(array), dtype=object)
+        sizes = array[field + "_size"].tolist()
+        for i, (start, size) in enumerate(zip(self.text_offsets(field).tolist(), sizes)):
+            out[i] = None if start < 0 else decode(bytes(self._input[start:start + size]))
+        return out
+
+    # ---- arrays ------------------------------------------------------------
+
+    def _array(self, name):
+        array = self._cache.get(name)
+        if array is None:
+            c_name, dtype = _ARRAY_MEMBERS[name]
+            out = getattr(self._record, c_name)
+            offset = (out.items or 0) - self._address
+            array = np.ndarray((out.count,), dtype=dtype, buffer=self._block, offset=offset)
+            array.flags.writeable = False
+            self._cache[name] = array
+        return array
+
+    @property
+    def kinds(self):
+        """The kind of every hit object as an ``int8`` code
+        (:class:`ObjectKind`: 0 circle, 1 slider, 2 spinner, 3 hold)."""
+        kinds = self._cache.get("kinds")
+        if kinds is None:
+            kinds = object_kinds(self.hit_objects["type"])
+            kinds.flags.writeable = False
+            self._cache["kinds"] = kinds
+        return kinds
+
+    def slider_points(self, i):
+        """The control points and typed segments of slider ``i`` (an index
+        into ``sliders``, as a hit object's ``slider_index`` is).
+
+        >>> import zembra
+        >>> m = zembra.parse(b"[HitObjects]\\n0,0,10,2,0,B|10:20|30:40,1,100\\n")
+        >>> m.slider_points(0).points.tolist()
+        [(10.0, 20.0), (30.0, 40.0)]
+        """
+        sliders = self.sliders
+        slider = sliders[i]  # IndexError past the end, as for any array
+        first, count = int(slider["first_point"]), int(slider["point_count"])
+        first_segment, segments = int(slider["first_segment"]), int(slider["segment_count"])
+        return SliderPath(self.path_points[first:first + count],
+                          self.path_segments[first_segment:first_segment + segments])
+
+    # ---- pandas and JSON ---------------------------------------------------
+
+    def frames(self):
+        """One pandas DataFrame per array (see :func:`zembra.to_pandas`)."""
+        from ._tables import to_pandas
+        return to_pandas(self)
+
+    def to_dict(self):
+        """The whole result as ``zembra-dump FILE`` prints it as JSON, value for
+        value: the C member names as keys, numbers as the JSON denotes them
+        (a ``float`` member as its shortest decimal form read back), NaN and
+        the infinities as the strings ``"NaN"``, ``"Infinity"`` and
+        ``"-Infinity"``, ``None`` for a text member the file did not set, each
+        slider with its own ``Points`` and ``Segments``."""
+        from ._json import beatmap_to_dict
+        return beatmap_to_dict(self)
+
+
+def _scalar_property(c_name, name, ctype):
+    if ctype is L.StrView:
+        def get(self):
+            cached = self._cache.get(name, _MISSING)
+            if cached is _MISSING:
+                view = getattr(self._record, c_name)
+                raw = self._view_bytes(view.data or 0, view.size)
+                cached = None if raw is None else decode(raw)
+                self._cache[name] = cached
+            return cached
+        doc = f"``{c_name}`` as ``str``, or ``None`` when the file does not set it."
+    else:
+        def get(self):
+            return getattr(self._record, c_name)
+        doc = f"``{c_name}``."
+    return property(get, doc=doc)
+
+
+def _array_property(name, c_name):
+    def get(self):
+        return self._array(name)
+    return property(get, doc=f"``{c_name}``: a read-only array of dtype ``zembra.DTYPES[{name!r}]``.")
+
+
+_MISSING = object()
+for _c_name, _name, _ctype in L.SCALARS:
+    if _name is not None:
+        setattr(Beatmap, _name, _scalar_property(_c_name, _name, _ctype))
+for _c_name, _name in L.COUNTERS:
+    setattr(Beatmap, _name, _scalar_property(_c_name, _name, ctypes.c_uint32))
+for _c_name, _name, _ in L.ARRAYS:
+    setattr(Beatmap, _name, _array_property(_name, _c_name))
+del _c_name, _name, _ctype
+
