@@ -1,5 +1,6 @@
 """The Dask readers on a real distributed cluster of two worker processes."""
 
+import operator
 import subprocess
 
 import numpy as np
@@ -46,8 +47,11 @@ def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
         objects=("time", "size"), last=("time", "max"), length=("length", "sum"))
     per_version = metadata.groupby("version").agg(files=("file", "size"), objects=("hit_objects", "sum"))
 
+    # The workers run as on a processor without AVX2 (the baseline library),
+    # this process with it: the results must not tell them apart.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  dashboard_address=None, env={"ZEMBRA_ASSUME_NO_AVX2": "1", "ZEMBRA_LIBRARY": ""}
+                                  ) as cluster, distributed.Client(cluster) as client:
         ddf = zembra.dask.read_hit_objects(pattern, columns=["time", "kind", "length"], files_per_partition=16)
         assert ddf.npartitions == 15
         got = ddf.groupby(["file", "kind"], observed=True).agg(
@@ -55,6 +59,13 @@ def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
         got_versions = zembra.dask.read_metadata(pattern, files_per_partition=50).groupby("version").agg(
             files=("file", "size"), objects=("hit_objects", "sum")).compute()
         assert len(client.scheduler_info()["workers"]) == 2
+        # An engine and a result handed to a worker choose its library there.
+        here = zembra.parse_file(objects["file"].iloc[0])
+        there = client.gather([client.submit(operator.attrgetter("variant"), zembra.load_engine()),
+                               client.submit(operator.attrgetter("engine_variant"), here),
+                               client.submit(zembra.Beatmap.to_dict, here)])
+        assert (here.engine_variant, there[:2]) == ("avx2", ["baseline", "baseline"])
+        assert there[2] == here.to_dict()
 
     pd.testing.assert_frame_equal(got.sort_index(), expected.sort_index())
     pd.testing.assert_frame_equal(got_versions.sort_index(), per_version.sort_index())

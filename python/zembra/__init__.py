@@ -27,14 +27,18 @@ once first, so that changing it later cannot change a result. A ``str`` or
 in one call without the GIL, and the result owns that memory, freed with the
 last array or view of it.
 
-The libraries: the host helper ``libzembra_host.so.0`` and the engine library
-(``library=``, ``ZEMBRA_LIBRARY``, or the helper's default beside it) are
-found as :mod:`zembra._library` describes: beside an explicit engine library,
-in ``ZEMBRA_BUILD_DIR``, in the installed location, then in the ``build``
-directory of the checkout the package runs from or was installed from. When none is found, :class:`LibraryNotFoundError` (an
-``ImportError``) lists every place looked at; on a processor without AVX2,
-:class:`UnsupportedProcessorError` is raised before anything is parsed.
-Nothing is loaded at import time: the first parse loads the libraries.
+The libraries: the host helper ``libzembra_host.so.0`` is found as
+:mod:`zembra._library` describes: beside an explicit engine library, in
+``ZEMBRA_BUILD_DIR``, in the installed location, then in the ``build``
+directory of the checkout the package runs from or was installed from. When
+none is found, :class:`LibraryNotFoundError` (an ``ImportError``) lists every
+place looked at. The engine library is the one given (``library=``,
+``ZEMBRA_LIBRARY``), else the helper's default beside it: the AVX2 library on
+a processor with AVX2, else the baseline library, which runs on any x86-64
+processor and gives the same results (``Beatmap.engine_variant`` says which
+served). An AVX2 library given on a processor without AVX2 raises
+:class:`UnsupportedProcessorError` before anything is parsed. Nothing is
+loaded at import time: the first parse loads the libraries.
 
 Threads: parses may run on many threads at once; reading, sizing and parsing
 run without the GIL.
@@ -78,12 +82,14 @@ def load_engine(library=None):
     """The engine library at ``library`` (a path), or the default one.
 
     Loaded once per process and path, and shared: the engine keeps no
-    state between calls. ``engine.library`` is the path that was loaded.
+    state between calls. ``engine.library`` is the path that was loaded,
+    ``engine.variant`` which library it is: the default is the AVX2 library
+    beside the host helper on a processor with AVX2, else the baseline one.
 
     >>> import zembra
     >>> engine = zembra.load_engine()
-    >>> engine.library.endswith(".so.0")
-    True
+    >>> engine.library.endswith(".so.0"), engine.variant in ("avx2", "baseline")
+    (True, True)
     """
     return _load_engine(library)
 
@@ -101,7 +107,8 @@ def parse(data, sections="all", *, library=None):
         (``"HitObjects"``, ...), a comma-separated string of them, or a set.
     library : str or os.PathLike, optional
         The engine library to use (default: ``ZEMBRA_LIBRARY``, else the
-        one installed beside the host helper).
+        one beside the host helper that this processor runs: AVX2 or
+        baseline).
 
     Returns
     -------
@@ -135,12 +142,16 @@ def parse_file(path, sections="all", *, library=None):
 def cpu_supports_avx2():
     """Whether this processor and operating system run the AVX2 engine
     library, as the host helper checks it (``ZEMBRA_ASSUME_NO_AVX2=1`` makes
-    it say no)."""
+    it say no, and the default engine then the baseline library)."""
     from ._library import find_helper
     return bool(find_helper().lib.zembra_cpu_supports_avx2())
 
 
 def _pickled_parse(data, mask, path, library):
+    # ``library`` is what the parse asked for, None for the default, which
+    # this process chooses for its own processor. A library given there but
+    # missing here gives way to the default: the libraries' results are the
+    # same.
     import os
     engine = _load_engine(library if library and os.path.exists(library) else None)
     return engine._parse_bytes(data, mask, path)

@@ -92,8 +92,10 @@ class Engine:
     """A loaded engine library, shared by every caller of one process.
 
     Get one with :func:`zembra.load_engine`; ``zembra.parse`` uses the default
-    one. ``library`` is the path of the engine library that was loaded, and
-    ``helper`` the path of the host helper.
+    one. ``library`` is the path of the engine library that was loaded,
+    ``variant`` which one it is (``"avx2"``, or ``"baseline"`` for the library
+    that runs on any x86-64 processor), and ``helper`` the path of the host
+    helper.
     """
 
     def __init__(self):
@@ -102,11 +104,13 @@ class Engine:
     @classmethod
     def _load(cls, library):
         helper = _library.find_helper(library)
-        handle, interface, path = _library.open_engine(helper, library)
+        handle, interface, path, variant = _library.open_engine(helper, library)
         self = object.__new__(cls)
         self._handle = handle
         self._parse_fn = L.ParseFn(interface.parse)
+        self._request = None if library is None else os.path.abspath(library)
         self.library = path
+        self.variant = variant
         self.helper = helper.path
         lib, held = helper.lib, helper.held
         self._size_arrays = lib.zembra_size_arrays
@@ -122,11 +126,13 @@ class Engine:
         return self
 
     def __repr__(self):
-        return f"<zembra.Engine {self.library!r}>"
+        return f"<zembra.Engine {self.variant} {self.library!r}>"
 
     def __reduce__(self):
-        # Pickles as the request that loads it again in another process.
-        return (_library.load_engine, (self.library,))
+        # Pickles as the request, not as the library it resolved to: the
+        # default engine (None) is chosen again by the processor on the
+        # other side, which may lack the AVX2 this one has.
+        return (_library.load_engine, (self._request,))
 
     def parse(self, data, sections="all"):
         """Parse ``data`` (see :func:`zembra.parse`) with this engine."""
@@ -164,7 +170,7 @@ class Engine:
         record = L.Beatmap.from_buffer_copy(self._defaults)
         self._attach_arrays(record, capacities, address + skip)
         self._parse_fn(L.StrView(base, size), record, self._mask_value(mask))
-        return Beatmap._new(record, block, address, data, base, mask, path, self.library)
+        return Beatmap._new(record, block, address, data, base, mask, path, self)
 
     def _parse_path(self, path, mask):
         # The helper reads, sizes, allocates and parses in one call without
@@ -188,7 +194,20 @@ class Engine:
         memory = _foreign(start or 0, (end or 0) - (start or 0), owner)
         view = self._result_input(owned)
         data = _foreign(view.data or 0, view.size, owner)
-        return Beatmap._new(record, memory, start or 0, data, view.data or 0, mask, path, self.library, owner)
+        return Beatmap._new(record, memory, start or 0, data, view.data or 0, mask, path, self, owner)
+
+
+    def _failure_message(self, path, mask):
+        """The host helper's one-line message for a file it cannot parse
+        (``"cannot open PATH: No such file or directory"``), as the C tools
+        print it; None when the file parses."""
+        owned = ctypes.c_void_p()
+        message = ctypes.create_string_buffer(1024)
+        name = os.fsencode(os.path.join(".", path) if path == "-" else path)
+        if self._parse_file(self._handle, name, mask, ctypes.byref(owned), message, len(message)) == 0:
+            self._result_free(owned)
+            return None
+        return message.value.decode(errors="surrogateescape")
 
 
 class _Owned:

@@ -16,7 +16,12 @@ Where the helper is looked for, in this order (the first that loads wins):
    installed from with ``pip install ./python`` (``<checkout>/build``).
 
 The engine library is then the one given (``library=``, ``ZEMBRA_LIBRARY``),
-else the helper's default, the engine library installed beside it.
+else the helper's default beside it: the AVX2 library
+(``libzembra_engine_avx2.so.0``) on a processor with AVX2, else the baseline
+one (``libzembra_engine_baseline.so.0``), which runs on any x86-64 processor.
+The helper checks the processor before it loads a library that needs AVX2,
+so a given AVX2 library on an older processor is a plain error, not an
+illegal instruction.
 """
 
 import ctypes
@@ -30,7 +35,7 @@ from ._errors import LibraryNotFoundError, UnsupportedProcessorError
 __all__ = []  # internal module
 
 HELPER_FILE = "libzembra_host.so.0"
-ENGINE_FILE = "libzembra_engine_avx2.so.0"
+VARIANTS = ("avx2", "baseline")
 
 _ZEMBRA_OK, _ZEMBRA_ERROR_CPU = 0, 1
 
@@ -89,6 +94,8 @@ def _signatures():
         "zembra_set_defaults": (None, [c.c_void_p]),
         "zembra_engine_interface": (c.POINTER(L.EngineInterface), [c.c_void_p]),
         "zembra_engine_path": (c.c_char_p, [c.c_void_p]),
+        "zembra_engine_variant": (c.c_char_p, [c.c_void_p]),
+        "zembra_variant_library_path": (c.c_size_t, [c.c_char_p, c.c_char_p, c.c_size_t]),
         "zembra_default_library_path": (c.c_size_t, [c.c_char_p, c.c_size_t]),
         "zembra_result_beatmap": (c.c_void_p, [c.c_void_p]),
         "zembra_result_input": (L.StrView, [c.c_void_p]),
@@ -208,8 +215,19 @@ def load_engine(library=None):
     return engine
 
 
+def variant_library_path(helper, variant):
+    """Where the helper's library of ``variant`` ("avx2" or "baseline")
+    lies beside it, whatever this processor runs."""
+    if variant not in VARIANTS:
+        raise ValueError(f"unknown engine library variant {variant!r}; the variants are {', '.join(VARIANTS)}")
+    path = ctypes.create_string_buffer(4096)
+    helper.held.zembra_variant_library_path(variant.encode(), path, len(path))
+    return os.fsdecode(path.value)
+
+
 def open_engine(helper, library):
-    """Load the engine library through the helper: (handle, interface, path)."""
+    """Load the engine library through the helper: (handle, interface, path,
+    variant), the variant being "avx2" or "baseline"."""
     lib, held = helper.lib, helper.held
     requested = library if library is not None else os.environ.get("ZEMBRA_LIBRARY") or None
     handle = ctypes.c_void_p()
@@ -230,6 +248,7 @@ def open_engine(helper, library):
                                    [(helper.path, "host helper, loaded"), (where, "engine library: " + text)])
     interface = held.zembra_engine_interface(handle).contents
     path = held.zembra_engine_path(handle).decode(errors="surrogateescape")
+    variant = held.zembra_engine_variant(handle).decode()
     # The handle stays open for the life of the process: results never need
     # the library again, but a parse may be running on another thread.
-    return handle, interface, os.path.abspath(path)
+    return handle, interface, os.path.abspath(path), variant

@@ -83,7 +83,8 @@ class Beatmap:
 
     ``input`` is the parsed bytes (a read-only ``memoryview``), ``path`` the
     file's path (or ``None``), ``library`` the path of the engine library that
-    served the parse.
+    served the parse and ``engine_variant`` which one it was (``"avx2"`` or
+    ``"baseline"``).
 
     >>> import zembra
     >>> m = zembra.parse(b"[Metadata]\\nTitle:Intro\\n"
@@ -98,16 +99,17 @@ class Beatmap:
         name for _, name in L.COUNTERS)
     ARRAY_NAMES = tuple(name for _, name, _ in L.ARRAYS)
 
-    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_library", "_cache", "_owner")
+    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_engine", "_cache", "_owner")
 
     def __init__(self):
         raise TypeError("Beatmap objects come from zembra.parse()")
 
     @classmethod
-    def _new(cls, record, block, address, data, base, mask, path, library, owner=None):
+    def _new(cls, record, block, address, data, base, mask, path, engine, owner=None):
         # ``block`` holds the arrays (``address`` is where it starts), ``data``
         # the input (bytes, or a uint8 array over the helper's copy; ``base``
-        # is its address), ``owner`` whatever frees the memory the record is in.
+        # is its address), ``engine`` the Engine that parsed it, ``owner``
+        # whatever frees the memory the record is in.
         self = object.__new__(cls)
         self._owner = owner
         self._record = record
@@ -117,7 +119,7 @@ class Beatmap:
         self._base = base
         self._mask = mask
         self._path = path
-        self._library = library
+        self._engine = engine
         self._cache = {}
         return self
 
@@ -129,9 +131,10 @@ class Beatmap:
     def __reduce__(self):
         # A result pickles as its input and sections and parses again on the
         # other side (the arrays point into the input, so they cannot travel
-        # on their own).
+        # on their own), with the engine asked for here: the default one (None)
+        # is chosen there by that processor.
         from . import _pickled_parse
-        return (_pickled_parse, (bytes(self._input), self._mask, self._path, self._library))
+        return (_pickled_parse, (bytes(self._input), self._mask, self._path, self._engine._request))
 
     @property
     def path(self):
@@ -141,7 +144,14 @@ class Beatmap:
     @property
     def library(self):
         """The path of the engine library that served the parse."""
-        return self._library
+        return self._engine.library
+
+    @property
+    def engine_variant(self):
+        """Which engine library served the parse: ``"avx2"``, or
+        ``"baseline"`` (the one for processors without AVX2). Both give the
+        same results."""
+        return self._engine.variant
 
     @property
     def input(self):
