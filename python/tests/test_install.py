@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from conftest import BUILD_DIR, EXAMPLE, PACKAGE_ROOT, SEEDS
+from conftest import BUILD_DIR, EXAMPLE, PACKAGE_ROOT
 
 
 def clean_env(**changes):
@@ -35,22 +35,13 @@ def test_pip_install_and_the_summary_of_python_m_zembra(tmp_path, dump_tool):
                                       text=True, cwd=tmp_path, env=env).stdout.split()
     assert package.startswith(str(venv)) and library == str(checkout / "build" / "libzembra_engine_avx2.so.0")
 
-    files = [EXAMPLE, SEEDS[0], next(p for p in SEEDS if "v128" in p.name)]
-    summaries = []
-    for path in files:
-        ours = subprocess.run([venv / "bin" / "python", "-m", "zembra", path], capture_output=True, cwd=tmp_path,
-                              env=env)
-        theirs = subprocess.run([dump_tool, "--summary", path], capture_output=True, check=True).stdout
-        assert (ours.returncode, ours.stdout, ours.stderr) == (0, theirs, b"")
-        summaries.append(theirs)
-    several = subprocess.run([venv / "bin" / "python", "-m", "zembra", *files, tmp_path / "missing.txt"],
-                             capture_output=True, cwd=tmp_path, env=env)
-    assert several.returncode == 1 and b"missing.txt" in several.stderr
-    assert several.stdout == b"".join(b"file             %s\n%s\n" % (str(p).encode(), s)
-                                      for p, s in zip(files, summaries))
-    usage = subprocess.run([venv / "bin" / "python", "-m", "zembra", "--sections", "Hitobjects", EXAMPLE],
-                           capture_output=True, cwd=tmp_path, env=env)
-    assert usage.returncode == 2 and b"unknown section name" in usage.stderr
+    # The installed command; test_command compares it with the tool at length.
+    ours = subprocess.run([venv / "bin" / "python", "-m", "zembra", EXAMPLE], capture_output=True, cwd=tmp_path,
+                          env=env)
+    theirs = subprocess.run([dump_tool, "--summary", EXAMPLE], capture_output=True, check=True,
+                            env=env).stdout
+    assert (ours.returncode, ours.stdout, ours.stderr) == (0, theirs, b"")
+    assert theirs.endswith(b"engine library   avx2\n")
 
 
 def test_cmake_install_places_a_package_that_finds_its_libraries(tmp_path):
@@ -63,8 +54,11 @@ def test_cmake_install_places_a_package_that_finds_its_libraries(tmp_path):
     packages = list(prefix.glob("**/dist-packages/zembra/__init__.py"))
     assert len(packages) == 1
     code = "import zembra, sys; m = zembra.parse(sys.argv[1]); print(m.library); print(zembra.__file__)"
-    out = subprocess.run([sys.executable, "-c", code, EXAMPLE], capture_output=True, text=True, cwd=tmp_path,
-                         env=clean_env(PYTHONPATH=str(packages[0].parent.parent)))
-    assert out.returncode == 0, out.stderr
-    library, package = out.stdout.split()
-    assert library.startswith(str(prefix)) and package.startswith(str(prefix))
+    # Both libraries are installed, and the processor chooses between them.
+    for hidden, name in (("0", "libzembra_engine_avx2.so.0"), ("1", "libzembra_engine_baseline.so.0")):
+        out = subprocess.run([sys.executable, "-c", code, EXAMPLE], capture_output=True, text=True, cwd=tmp_path,
+                             env=clean_env(PYTHONPATH=str(packages[0].parent.parent), ZEMBRA_ASSUME_NO_AVX2=hidden))
+        assert out.returncode == 0, out.stderr
+        library, package = out.stdout.split()
+        assert library.startswith(str(prefix)) and package.startswith(str(prefix))
+        assert os.path.basename(library) == name

@@ -1,13 +1,18 @@
-"""``python -m zembra FILE...``: the summary ``zembra-dump --summary`` prints.
+"""``python -m zembra FILE...``: what ``zembra-dump --summary`` prints, byte for
+byte.
 
-For one file the output is byte for byte the tool's; for several, each
-summary is preceded by a ``file`` line with its path and followed by a blank
-line. ``-`` reads standard input. Exit status: 0, 1 when a file could not be
-read (the others are still summarised), 2 for a usage error.
+One FILE (or ``-``, standard input) gives the file's summary, ending with the
+engine library that served (``engine library   avx2`` or ``baseline``).
+Several inputs, or a directory (every regular file below it, sorted by name
+directory by directory), give a table of one row per file under a header
+line; a file that cannot be read gets a row of ``-`` that says why, and a
+line on standard error. Exit status: 0, 1 when an input could not be read
+(the others are still printed), 2 for a usage error.
 """
 
 import argparse
 import math
+import os
 import sys
 
 import zembra
@@ -52,45 +57,144 @@ def summary(m):
     return b"\n".join(lines) + b"\n"
 
 
+# The table of several files, as the C tool lays it out.
+_ROW = b"%7s %4s %9s %8s %7s %6s %8s %7s  "
+
+
+def table_header():
+    return _ROW % (b"version", b"mode", b"objects", b"sliders", b"timing", b"breaks", b"rejected",
+                   b"skipped") + b"path\n"
+
+
+def table_row(m, shown):
+    """The table row of a :class:`zembra.Beatmap`, for the path ``shown`` (bytes)."""
+    return b"%7d %4d %9d %8d %7d %6d %8d %7d  " % (
+        m.format_version, m.mode, len(m.hit_objects), len(m.sliders), len(m.timing_points), len(m.breaks),
+        m.rejected_lines, m.skipped_event_lines) + shown + b"\n"
+
+
+def table_error_row(shown, why):
+    return _ROW % ((b"-",) * 8) + shown + b"  error: " + why.encode(errors="surrogateescape") + b"\n"
+
+
+def _list_directory(directory, shown, out):
+    # Every regular file below ``directory`` (a link to one counts; a link
+    # to a directory is not followed), sorted by name within each directory.
+    try:
+        with os.scandir(directory) as it:
+            entries = []
+            for e in it:
+                try:
+                    is_dir = e.is_dir(follow_symlinks=False)
+                    if is_dir or e.is_file():
+                        entries.append((os.fsencode(e.name), e.name, e.path, is_dir))
+                except OSError:
+                    continue
+    except OSError as error:
+        out.append((shown, f"cannot list {shown}: {os.strerror(error.errno) if error.errno else error}"))
+        return
+    prefix = shown if shown.endswith("/") else shown + "/"
+    for _, name, path, is_dir in sorted(entries):
+        if is_dir:
+            _list_directory(path, prefix + name, out)
+        else:
+            out.append((prefix + name, None))
+
+
+def list_inputs(inputs):
+    """(path, error or None) for every file the inputs name, directories
+    expanded."""
+    out = []
+    for item in inputs:
+        if item != "-" and os.path.isdir(item):
+            _list_directory(item, item, out)
+        else:
+            out.append((item, None))
+    return out
+
+
+class _Output:
+    def __init__(self):
+        self.out = sys.stdout.buffer
+        self.ok = True
+
+    def write(self, data):
+        if self.ok:
+            try:
+                self.out.write(data)
+            except BrokenPipeError:
+                self.ok = False
+
+    def close(self):
+        if self.ok:
+            try:
+                self.out.flush()
+            except BrokenPipeError:
+                self.ok = False
+        if not self.ok:
+            # Nobody reads any more: what is left unwritten goes nowhere, so
+            # that the interpreter's own flush at exit does not fail again.
+            os.dup2(os.open(os.devnull, os.O_WRONLY), self.out.fileno())
+        return self.ok
+
+
+def _parse(engine, path, sections):
+    """(result, None) or (None, why), ``why`` as the host helper says it."""
+    try:
+        return engine.parse(sys.stdin.buffer.read() if path == "-" else path, sections), None
+    except OSError as error:
+        why = None if path == "-" else engine._failure_message(path, zembra.section_mask(sections))
+        return None, why or f"cannot read {path}: {error.strerror or error}"
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(
-        prog="python -m zembra", description="Parse beatmap files and print a short summary of each.")
-    parser.add_argument("files", nargs="+", metavar="FILE", help="beatmap file to parse ('-' for standard input)")
+        prog="python -m zembra", description="Parse beatmap files and print a short summary of each, "
+        "or a table of several files (as zembra-dump --summary does).")
+    parser.add_argument("files", nargs="+", metavar="FILE", help="beatmap file or directory ('-' for standard "
+                        "input)")
     parser.add_argument("--sections", default="all", metavar="LIST",
                         help="comma-separated sections to parse: " + ", ".join(zembra.SECTION_NAMES)
                         + ", or all (default: all)")
-    parser.add_argument("--library", metavar="PATH", help="engine library to load")
+    parser.add_argument("--library", metavar="PATH", help="engine library to load (default: the one beside the "
+                        "helper for this processor, AVX2 or baseline)")
     args = parser.parse_args(argv)
+    if args.files.count("-") > 1:
+        parser.error("standard input (-) can be read only once")
     try:
         zembra.section_mask(args.sections)
     except ValueError as error:
         parser.error(str(error))
 
-    out = sys.stdout.buffer
-    status = 0
     try:
         engine = zembra.load_engine(args.library)
     except (zembra.ZembraError, OSError) as error:
         print(f"python -m zembra: {error}", file=sys.stderr)
         return 1
-    several = len(args.files) > 1
-    for path in args.files:
-        try:
-            m = engine.parse(sys.stdin.buffer.read() if path == "-" else path, args.sections)
-        except OSError as error:
-            print(f"python -m zembra: cannot read {path}: {error.strerror or error}", file=sys.stderr)
-            status = 1
-            continue
-        if several:
-            out.write(b"file             " + path.encode(errors="surrogateescape") + b"\n")
-        out.write(summary(m))
-        if several:
-            out.write(b"\n")
-    try:
-        out.flush()
-    except BrokenPipeError:
-        return 1
-    return status
+    out = _Output()
+    failed = False
+    if len(args.files) == 1 and (args.files[0] == "-" or not os.path.isdir(args.files[0])):
+        m, why = _parse(engine, args.files[0], args.sections)
+        if m is None:
+            print(f"python -m zembra: {why}", file=sys.stderr)
+            return 1
+        out.write(summary(m) + b"engine library   " + engine.variant.encode() + b"\n")
+    else:
+        out.write(table_header())
+        for path, why in list_inputs(args.files):
+            shown = os.fsencode(path)
+            m = None
+            if why is None:
+                m, why = _parse(engine, path, args.sections)
+            if m is None:
+                failed = True
+                print(f"python -m zembra: {why}", file=sys.stderr)
+                out.write(table_error_row(shown, why))
+            else:
+                out.write(table_row(m, shown))
+            if not out.ok:
+                break
+    return 1 if not out.close() or failed else 0
 
 
 if __name__ == "__main__":
