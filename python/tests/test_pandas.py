@@ -65,16 +65,28 @@ def per_file_expectation(paths, columns):
     return frame
 
 
-def test_read_hit_objects_is_the_per_file_parses_on_any_thread_count(corpus):
-    paths = corpus + [p for p in SEEDS if "v128" in p.name or "holds" in p.name]
+def test_read_hit_objects_is_the_per_file_parses_on_any_thread_count(corpus, tmp_path):
+    (tmp_path / "empty.txt").write_bytes(b"")
+    paths = corpus[:12] + [tmp_path / "empty.txt"] + corpus[12:] + [
+        p for p in SEEDS if "v128" in p.name or "holds" in p.name]
     every = list(zembra.HIT_OBJECT_COLUMNS)
     expected = per_file_expectation(paths, every)
-    for threads in (1, 3):
-        frame = zembra.read_hit_objects(paths, columns=every, threads=threads)
-        pd.testing.assert_frame_equal(frame, expected)
+    frames = []
+    # With the text column each file's result is kept a moment; without,
+    # only its arrays are copied out.
+    for columns in (every, every[:-1]):
+        for threads in (1, 3):
+            frame = zembra.read_hit_objects(paths, columns=columns, threads=threads)
+            pd.testing.assert_frame_equal(frame, expected[["file"] + columns])
+            frames.append(frame)
     default = zembra.read_hit_objects([str(p) for p in paths])
     assert list(default.columns) == ["file"] + list(zembra.HIT_OBJECT_COLUMNS[:10])
     pd.testing.assert_frame_equal(default, expected[default.columns])
+    assert default.attrs == {"engine_variant": "avx2", "engine_library": zembra.load_engine().library}
+    # The memory the files' copies pass through is used again by the next
+    # read: no frame may hold on to it.
+    for frame in frames:
+        pd.testing.assert_frame_equal(frame, expected[frame.columns])
 
 
 def test_the_frame_is_the_same_without_pandas_internals(corpus, monkeypatch):

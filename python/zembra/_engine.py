@@ -18,6 +18,7 @@ _SECTION_BITS = {name: 1 << (i + 1) for i, name in enumerate(SECTION_NAMES)}
 ALL_SECTIONS = 0x3FE
 
 _masks = {"all": ALL_SECTIONS}
+_ARRAYS = {name: (c_name, L.DTYPES[name]) for c_name, name, _ in L.ARRAYS}
 
 
 def section_mask(sections):
@@ -196,6 +197,28 @@ class Engine:
         data = _foreign(view.data or 0, view.size, owner)
         return Beatmap._new(record, memory, start or 0, data, view.data or 0, mask, path, self, owner)
 
+
+    def _parse_copies(self, path, mask, names, copy):
+        """Copies of the arrays ``names`` (``"hit_objects"``, ...) of the
+        file at ``path``, made by ``copy(address, size, dtype)``, the
+        helper's result freed at once: what the many-file readers keep of a
+        file when they need no text, with little Python work per file (it
+        holds the GIL)."""
+        owned = ctypes.c_void_p()
+        name = os.fsencode(os.path.join(".", path) if path == "-" else path)
+        if self._parse_file(self._handle, name, mask, ctypes.byref(owned), None, 0) != 0:
+            read_file(path)  # raises the OSError that says why
+            raise OSError(f"cannot parse {path}")
+        try:
+            record = L.Beatmap.from_address(self._result_beatmap(owned))
+            copies = []
+            for name in names:
+                c_name, dtype = _ARRAYS[name]
+                array = getattr(record, c_name)
+                copies.append(copy(array.items, array.count * dtype.itemsize, dtype))
+            return copies
+        finally:
+            self._result_free(owned)
 
     def _failure_message(self, path, mask):
         """The host helper's one-line message for a file it cannot parse

@@ -1,6 +1,7 @@
 """pandas: one DataFrame per array of a result, and the many-file readers."""
 
 import collections
+import ctypes
 import glob
 import itertools
 import os
@@ -11,7 +12,8 @@ import numpy as np
 import pandas as pd
 
 from . import _layout as L
-from ._result import ELEMENT_TEXT, KIND_NAMES, object_kinds
+from ._engine import section_mask
+from ._result import _KINDS_OF_LOW_BYTE, ELEMENT_TEXT, KIND_NAMES
 
 __all__ = ["to_pandas", "read_hit_objects", "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS",
            "expand_paths"]
@@ -220,17 +222,86 @@ class _Pool:
         return results
 
 
+class _Scratch:
+    """Where a read keeps what it copies of each file (the hit objects, the
+    sliders) until the frame is built, so that each file's result can go at
+    once. The memory is kept from one read to the next, up to
+    ``_SCRATCH_KEPT`` bytes: memory that is new to the process costs a page
+    fault per 4 KiB when first written, and the C library gives freed memory
+    of this size back to the system: copies in memory of their own could
+    take a third of the time of a read of many 64 KiB files. Threads copy into
+    one instance at once; the copies are read-only views of it, and none of
+    them may outlive the read (``release``)."""
+
+    _free = []  # chunks kept between reads
+    _free_lock = threading.Lock()
+
+    def __init__(self):
+        self._chunks = []
+        self._chunk, self._address, self._used = None, 0, 0
+        self._lock = threading.Lock()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.release()
+
+    def copy(self, address, size, dtype):
+        """A copy of the ``size`` bytes at ``address``, as an array of ``dtype``."""
+        if size == 0:
+            return np.empty(0, dtype)
+        room = -(-size // 8) * 8  # each copy 8-byte aligned
+        with self._lock:
+            if self._chunk is None or self._used + room > len(self._chunk):
+                self._take(room)
+            chunk, at = self._chunk, self._used
+            self._used += room
+            base = self._address
+        ctypes.memmove(base + at, address, size)  # without the GIL
+        view = chunk[at:at + size].view(dtype)
+        view.flags.writeable = False
+        return view
+
+    def keep(self, array):
+        """A copy of ``array`` (contiguous) here."""
+        return self.copy(array.__array_interface__["data"][0], array.nbytes, array.dtype)
+
+    def _take(self, size):
+        with _Scratch._free_lock:
+            fits = [i for i, (chunk, _) in enumerate(_Scratch._free) if len(chunk) >= size]
+            chunk, address = _Scratch._free.pop(fits[0]) if fits else (None, 0)
+        if chunk is None:
+            chunk = np.empty(max(size, _SCRATCH_CHUNK), np.uint8)
+            address = chunk.__array_interface__["data"][0]
+        self._chunks.append((chunk, address))
+        self._chunk, self._address, self._used = chunk, address, 0
+
+    def release(self):
+        """Hand the memory back for the next read: the copies must be gone."""
+        with _Scratch._free_lock:
+            kept = sum(len(chunk) for chunk, _ in _Scratch._free)
+            for chunk, address in self._chunks:
+                if kept + len(chunk) <= _SCRATCH_KEPT:
+                    _Scratch._free.append((chunk, address))
+                    kept += len(chunk)
+        self._chunks, self._chunk = [], None
+
+
+_SCRATCH_CHUNK = 4 << 20
+_SCRATCH_KEPT = 32 << 20
+
+
 class _FileRows(collections.namedtuple("_FileRows", "objects sliders hit_samples metadata")):
-    """What the frames need of one file, copied out of its result so that
-    the result, its input and its other arrays can go at once: memory a
-    parse allocates and frees is reused by the next one, while memory kept
-    for a whole read is fresh pages every time (holding every file's
-    result doubled the time of a read)."""
+    """What the frames need of one file, copied out of its result (into a
+    ``_Scratch``) so that the result, its input and its other arrays can go
+    at once: memory a parse allocates and frees is reused by the next one."""
 
 
-def _read_files(pool, paths, library, columns=None, metadata=False):
-    """A ``_FileRows`` per path: the hit objects (and what ``columns`` need
-    besides) unless ``columns`` is None, the metadata row if asked for."""
+def _read_files(pool, scratch, paths, library, columns=None, metadata=False):
+    """(the engine, a ``_FileRows`` per path): the hit objects (and what
+    ``columns`` need besides) copied into ``scratch`` unless ``columns`` is
+    None, the metadata row if asked for."""
     from . import load_engine
     engine = load_engine(library)
     sections = "all" if metadata else "HitObjects"
@@ -240,40 +311,80 @@ def _read_files(pool, paths, library, columns=None, metadata=False):
 
     def read(path):
         m = engine.parse_file(path, sections)
-        return _FileRows(_copy(m.hit_objects) if objects else None, _copy(m.sliders) if sliders else None,
+        return _FileRows(scratch.keep(m.hit_objects) if objects else None,
+                         scratch.keep(m.sliders) if sliders else None,
                          m.texts("hit_sample") if hit_samples else None, _metadata_row(m) if metadata else None)
 
-    return pool.map(read, paths)
+    if objects and not (metadata or hit_samples):
+        # The arrays alone: the quick way, without a result object per file.
+        mask, names = section_mask(sections), ("hit_objects", "sliders") if sliders else ("hit_objects",)
+
+        def read(path):
+            copies = engine._parse_copies(path, mask, names, scratch.copy)
+            return _FileRows(copies[0], copies[1] if sliders else None, None, None)
+
+    return engine, pool.map(read, paths)
+
+
+def _with_engine(frame, engine):
+    # Which library read the files (pandas keeps attrs through most
+    # operations on the frame).
+    frame.attrs.update(engine_variant=engine.variant, engine_library=engine.library)
+    return frame
 
 
 # The frame of many files is built over one array of hit-object records, all
 # files' records one after another; the plain columns are strided views of
-# that array, so nothing is copied field by field. Only the kind codes, the
-# file codes and the optional slider and text columns are computed, with
-# NumPy over all rows at once.
+# that array, so nothing is copied field by field. The other columns (kind
+# codes, file codes, the optional slider columns) are computed into arrays of
+# all rows. Both are filled run by run of consecutive files on the readers'
+# threads, each run at its place, found from the files' row counts: NumPy
+# releases the GIL for the copies and the arithmetic, so the frame is built
+# on as many threads as the files were parsed on.
 _PLAIN = {"x", "y", "time", "end_time", "type", "hit_sound", "combo_skip", "slider_index", "new_combo"}
 _SLIDER_FILL = {"curve_type": b"", "slides": 0, "length": np.nan, "point_count": 0, "segment_count": 0}
 _SLIDER_DTYPES = {"slides": np.int32, "length": np.float64, "point_count": np.uint32, "segment_count": np.uint32}
 _CATEGORICAL = {"kind": _KIND_DTYPE, "curve_type": _CURVE_DTYPE}
+# Runs per thread: enough to even out files of different sizes, few enough
+# that the Python work per run stays small.
+_RUNS_PER_THREAD = 4
 
 
-def _letter_codes(letters):
+def _letter_codes(letters, out=None):
     # 'S1' letters to categorical codes (-1, shown as NaN, for anything else).
-    codes = np.full(len(letters), -1, np.int8)
+    codes = np.empty(len(letters), np.int8) if out is None else out
+    codes[:] = -1
     for code, letter in enumerate(_CURVE_TYPES):
         codes[letters == letter.encode()] = code
     return codes
 
 
+def _codes_dtype(categories):
+    # pandas keeps a categorical's codes in the smallest integer type for its
+    # number of categories: codes made in that type are used as they are.
+    for t in (np.int8, np.int16, np.int32):
+        if len(categories) < np.iinfo(t).max:
+            return np.dtype(t)
+    return np.dtype(np.int64)
+
+
+def _file_codes(paths, categories):
+    """(code of each path among ``categories``, the categories); the
+    categories are ``paths`` by default."""
+    if categories is None:
+        categories = paths
+        codes = np.arange(len(paths), dtype=_codes_dtype(categories))
+    else:
+        index = {p: i for i, p in enumerate(categories)}
+        codes = np.array([index[p] for p in paths], dtype=_codes_dtype(categories))
+    return codes, pd.Index(list(categories), dtype=object)
+
+
 def _file_column(paths, counts, categories):
     """The categorical ``file`` column: ``counts[i]`` rows of ``paths[i]``,
     among ``categories`` (default: ``paths``)."""
-    if categories is None:
-        codes, categories = np.arange(len(paths), dtype=np.int32), paths
-    else:
-        index = {p: i for i, p in enumerate(categories)}
-        codes = np.array([index[p] for p in paths], dtype=np.int32)
-    return pd.Categorical.from_codes(np.repeat(codes, counts), categories=pd.Index(list(categories), dtype=object))
+    codes, categories = _file_codes(paths, categories)
+    return pd.Categorical.from_codes(np.repeat(codes, counts), categories=categories)
 
 
 def _raw(array):
@@ -282,18 +393,19 @@ def _raw(array):
     return array.view(np.dtype((np.void, array.dtype.itemsize)))
 
 
-def _copy(array):
-    return _raw(array).copy().view(array.dtype)
-
-
-def _concatenate(arrays, dtype):
-    # An empty result still has one element's room behind it, so that views
-    # of its fields can be made at their offsets.
-    if not sum(len(a) for a in arrays):
-        return np.empty(1, dtype)[:0]
-    if dtype.names is None:
-        return np.concatenate(arrays)
-    return np.concatenate([_raw(a) for a in arrays]).view(dtype)
+def _concatenate(arrays, dtype, out=None):
+    """``arrays`` one after another, in ``out`` if given."""
+    if out is None:
+        # An empty result still has one element's room behind it, so that
+        # views of its fields can be made at their offsets.
+        n = sum(len(a) for a in arrays)
+        out = np.empty(max(n, 1), dtype)[:n]
+    if len(out):
+        if dtype.names is None:
+            np.concatenate(arrays, out=out)
+        else:
+            np.concatenate([_raw(a) for a in arrays], out=_raw(out))
+    return out
 
 
 def _plain_blocks(records, names):
@@ -342,32 +454,76 @@ def _frame_from_blocks(columns, blocks, categoricals, n):
         return pd.DataFrame({c: data[c] for c in columns})
 
 
-def _hit_object_frame(paths, rows, columns, categories=None):
-    """One frame of the hit objects of ``rows`` (one ``_FileRows`` per path);
-    ``categories`` are the ``file`` categories (default: ``paths``)."""
-    records = _concatenate([r.objects for r in rows], L.DTYPES["hit_objects"])
+def _runs(starts, parts):
+    """Up to ``parts`` runs of consecutive files with about equal numbers of
+    rows, as (first file, end file) pairs; ``starts`` are the files' first
+    rows and the total at the end."""
+    files = len(starts) - 1
+    if files <= 0:
+        return []
+    bounds = np.searchsorted(starts[1:], np.linspace(0, starts[-1], parts + 1)[1:-1], side="left").tolist()
+    bounds = [b + 1 for b in bounds]
+    bounds = sorted(set([0, files] + [min(b, files) for b in bounds]))
+    return list(zip(bounds[:-1], bounds[1:]))
+
+
+def _hit_object_frame(paths, rows, columns, categories=None, pool=None):
+    """One frame of the hit objects of ``rows`` (one ``_FileRows`` per path),
+    built on the threads of ``pool`` (default: this one); ``categories`` are
+    the ``file`` categories (default: ``paths``)."""
     counts = np.fromiter((len(r.objects) for r in rows), np.int64, len(rows))
-    n = len(records)
-    categoricals = {"file": _file_column(paths, counts, categories)}
-    blocks = _plain_blocks(records, [c for c in columns if c in _PLAIN])
-    if "kind" in columns:
-        categoricals["kind"] = pd.Categorical.from_codes(object_kinds(records["type"]), dtype=_KIND_DTYPE)
+    starts = [0] + np.cumsum(counts).tolist()
+    n = starts[-1]
+    records = np.empty(max(n, 1), L.DTYPES["hit_objects"])[:n]
+    file_of, file_categories = _file_codes(paths, categories)
+    file_codes = np.empty(n, file_of.dtype)
+    kinds = np.empty(n, np.int8) if "kind" in columns else None
     wanted = [c for c in columns if c in _SLIDER_FILL]
-    if wanted:
-        # Each file's slider indices, moved past the sliders of the files
-        # before it, index the sliders of all files one after another.
-        sliders = _concatenate([r.sliders for r in rows], L.DTYPES["sliders"])
-        slider_counts = np.fromiter((len(r.sliders) for r in rows), np.int64, len(rows))
-        local = records["slider_index"].astype(np.int64)
-        has = local >= 0
-        at = np.where(has, local + np.repeat(np.cumsum(slider_counts) - slider_counts, counts), 0)
-        for c in wanted:
-            values = np.where(has, sliders[c][at], _SLIDER_FILL[c]) if len(sliders) else np.full(
-                n, _SLIDER_FILL[c])
-            if c == "curve_type":
-                categoricals[c] = pd.Categorical.from_codes(_letter_codes(values), dtype=_CURVE_DTYPE)
-            else:
-                blocks.append((values.astype(_SLIDER_DTYPES[c]).reshape(1, n), [c]))
+    slider_values = {c: np.empty(n, np.int8) if c == "curve_type" else np.empty((1, n), _SLIDER_DTYPES[c])
+                     for c in wanted}
+
+    def fill(run):
+        first, end = run
+        lo, hi = starts[first], starts[end]
+        if hi == lo:
+            return
+        part = _concatenate([r.objects for r in rows[first:end]], records.dtype, records[lo:hi])
+        for i in range(first, end):
+            file_codes[starts[i]:starts[i + 1]] = file_of[i]
+        if kinds is not None:
+            np.take(_KINDS_OF_LOW_BYTE, part["type"] & 0xFF, out=kinds[lo:hi])
+        if wanted:
+            # Each file's slider indices, moved past the sliders of the
+            # files before it in the run, index the run's sliders.
+            sliders = _concatenate([r.sliders for r in rows[first:end]], L.DTYPES["sliders"])
+            slider_counts = np.fromiter((len(r.sliders) for r in rows[first:end]), np.int64, end - first)
+            local = part["slider_index"].astype(np.int64)
+            has = local >= 0
+            at = np.where(has, local + np.repeat(np.cumsum(slider_counts) - slider_counts, counts[first:end]), 0)
+            for c in wanted:
+                values = np.where(has, sliders[c][at], _SLIDER_FILL[c]) if len(sliders) else np.full(
+                    hi - lo, _SLIDER_FILL[c])
+                if c == "curve_type":
+                    _letter_codes(values, out=slider_values[c][lo:hi])
+                else:
+                    slider_values[c][0, lo:hi] = values
+
+    runs = _runs(starts, pool.threads * _RUNS_PER_THREAD if pool is not None else 1)
+    if pool is not None and len(runs) > 1:
+        pool.map(fill, runs)
+    else:
+        for run in runs:
+            fill(run)
+
+    categoricals = {"file": pd.Categorical.from_codes(file_codes, categories=file_categories)}
+    if kinds is not None:
+        categoricals["kind"] = pd.Categorical.from_codes(kinds, dtype=_KIND_DTYPE)
+    blocks = _plain_blocks(records, [c for c in columns if c in _PLAIN])
+    for c in wanted:
+        if c == "curve_type":
+            categoricals[c] = pd.Categorical.from_codes(slider_values[c], dtype=_CURVE_DTYPE)
+        else:
+            blocks.append((slider_values[c], [c]))
     if "hit_sample" in columns:
         blocks.append((_concatenate([r.hit_samples for r in rows], np.dtype(object)).reshape(1, n),
                        ["hit_sample"]))
@@ -378,7 +534,10 @@ def read_hit_objects(paths, columns=None, threads=None, *, with_metadata=False, 
     """Read the hit objects of many files into one DataFrame.
 
     The files are parsed on a pool of ``threads`` threads (default: one per
-    core); the engine runs without the GIL, so they parse in parallel.
+    core); the engine runs without the GIL, so they parse in parallel, and
+    the frame is then put together on the same threads, each copying runs
+    of files' rows to their places. The frame's ``attrs`` name the engine
+    library that read the files (``engine_variant``, ``engine_library``).
 
     Parameters
     ----------
@@ -414,12 +573,12 @@ def read_hit_objects(paths, columns=None, threads=None, *, with_metadata=False, 
     """
     paths = expand_paths(paths)
     columns = _check_columns(columns)
-    with _Pool(threads) as pool:
-        rows = _read_files(pool, paths, library, columns, metadata=with_metadata)
-    frame = _hit_object_frame(paths, rows, columns)
-    if with_metadata:
-        return frame, _metadata_frame(paths, rows)
-    return frame
+    with _Pool(threads) as pool, _Scratch() as scratch:
+        engine, rows = _read_files(pool, scratch, paths, library, columns, metadata=with_metadata)
+        frame = _with_engine(_hit_object_frame(paths, rows, columns, pool=pool), engine)
+        if with_metadata:
+            return frame, _with_engine(_metadata_frame(paths, rows), engine)
+        return frame
 
 
 _METADATA_DTYPES = dict(
@@ -463,4 +622,5 @@ def read_metadata(paths, threads=None, *, library=None):
     """
     paths = expand_paths(paths)
     with _Pool(threads) as pool:
-        return _metadata_frame(paths, _read_files(pool, paths, library, metadata=True))
+        engine, rows = _read_files(pool, None, paths, library, metadata=True)
+        return _with_engine(_metadata_frame(paths, rows), engine)

@@ -36,14 +36,14 @@ def _groups(paths, files_per_partition):
 
 
 def _hit_objects_partition(paths, columns, categories, library, threads):
-    with _tables._Pool(threads) as pool:
-        rows = _tables._read_files(pool, paths, library, columns)
-    return _tables._hit_object_frame(paths, rows, columns, categories)
+    with _tables._Pool(threads) as pool, _tables._Scratch() as scratch:
+        _, rows = _tables._read_files(pool, scratch, paths, library, columns)
+        return _tables._hit_object_frame(paths, rows, columns, categories, pool)
 
 
 def _metadata_partition(paths, categories, library, threads):
     with _tables._Pool(threads) as pool:
-        rows = _tables._read_files(pool, paths, library, metadata=True)
+        _, rows = _tables._read_files(pool, None, paths, library, metadata=True)
     return _tables._metadata_frame(paths, rows, categories)
 
 
