@@ -230,7 +230,9 @@ TEST(ReadNamedValue, NumbersNamesAndLists) {
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(c.text);
-        const OptionalInt32 r = read_named_value({buf.data(), buf.size()}, kCountdownNames);
+        // Trimmed, as split_key_line hands every value over.
+        const StrView value = trim_space({buf.data(), buf.size()});
+        const OptionalInt32 r = read_named_value(value, kCountdownNames);
         EXPECT_EQ(r.present, c.present) << c.why;
         if (c.present) {
             EXPECT_EQ(r.value, c.value) << c.why;
