@@ -47,7 +47,8 @@ cmake --build "$build_dir" --parallel 2 --target "${targets[@]}"
 # parameter prefixes (layout in fuzz/fuzz_case.h): all sections with ample
 # capacities; known sections only with capacity 1 and version 128; every
 # mask bit with capacity 2, version 3, Mode 3, CircleSize -0 and a NaN
-# OverallDifficulty.
+# OverallDifficulty. (fuzz/replay_main.cpp puts the same ones in front of
+# the seeds it replays for scripts/coverage.sh.)
 seed_dir="$build_dir/seed-corpus"
 rm -rf "$seed_dir" "$build_dir/generated"
 mkdir -p "$seed_dir" "$build_dir/artifacts"
