@@ -260,16 +260,18 @@ ZEMBRA_INLINE bool read_object_params(Beatmap* out, ElementCounts* counts, HitOb
 }
 
 // The common columns of a line that has the fast shape: by the fast
-// decoder, or, when it declines, by the general readers, which then must
-// stop at the same terminator (they always do). False rejects the line: a
-// time above the range, rejected as the general reader would reject it.
+// decoder, or, when it declines, by the general readers. Those accept every
+// fast-shape line (plain digits of bounded widths, the time checked just
+// before) and stop at the terminator the shape test found, so their answer
+// needs no check here; the differential tests and fuzzing hold the two
+// libraries, which take the two routes, to the same result. False rejects
+// the line: a time above the range, rejected as the general reader would.
 ZEMBRA_INLINE bool read_fast_shape_columns(const ObjectLine& line, const FastColumns& fast,
                                            int32_t version, HitObject* object) {
     if (fast.time > static_cast<uint64_t>(kObjectTimeBound)) return false;
     if (ZEMBRA_LIKELY(take_fast_columns(fast, object))) return true;
     CommonColumns columns;
-    const char* after = read_common_columns(line.begin, line.end, version, &columns);
-    if (after == nullptr || after != fast.terminator) return false;
+    read_common_columns(line.begin, line.end, version, &columns);
     *object = make_object(columns);
     return true;
 }
