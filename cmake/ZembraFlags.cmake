@@ -37,6 +37,30 @@ if(ZEMBRA_BUILD_FUZZERS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The coverage build (scripts/coverage.sh) instruments everything it
+# compiles with clang's source-based coverage: the engine cores, the
+# libraries made of them and every program that links a core statically or
+# inlines its headers, so that each function's counters are the same
+# wherever it is compiled. Each instrumented library carries its own copy
+# of the profile runtime, which allocates and writes files: the checks on
+# the libraries' symbols and instructions do not apply to these libraries.
+if(ZEMBRA_COVERAGE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZEMBRA_COVERAGE needs clang: configure with CMAKE_CXX_COMPILER=clang++ CMAKE_C_COMPILER=clang")
+  endif()
+  if(ZEMBRA_BUILD_FUZZERS OR ZEMBRA_SANITIZE)
+    message(FATAL_ERROR "ZEMBRA_COVERAGE is a build of its own: not with ZEMBRA_BUILD_FUZZERS or ZEMBRA_SANITIZE")
+  endif()
+  # Atomic counter updates: several tests parse on many threads at once,
+  # and a lost update would make llvm-cov derive counts (a region's count
+  # is often its parent's minus its siblings') that are off by one, showing
+  # code as run that never ran.
+  add_compile_options(-fprofile-instr-generate -fcoverage-mapping -fprofile-update=atomic)
+  add_link_options(-fprofile-instr-generate)
+  # As in the fuzz build, the warning gate is the main build's compiler.
+  list(REMOVE_ITEM ZEMBRA_WARNING_FLAGS -Werror)
+endif()
+
 # With clang the sanitizer runtimes live in the executable, not in a shared
 # library's dependencies, so an instrumented engine library has undefined
 # runtime symbols until the host process provides them.

@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in their own build tree (build-fuzz, clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer, coverage in the engine
-# libraries) and runs each target for a while from the seed corpus.
+# libraries) and runs each target for a while from the kept corpus and the
+# seeds, then merges what the run found into the kept corpus.
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
+#   bash scripts/fuzz.sh --replay [TARGET...]
 #
 # SECONDS per target defaults to 3600. TARGET defaults to every target
-# (fuzz_parse, fuzz_differential, fuzz_sizing). Each target keeps its growing corpus in
-# build-fuzz/corpus/TARGET across runs; a crash leaves its input in
-# build-fuzz/artifacts/ and the script exits non-zero after the remaining
-# targets ran. Reproduce one with: build-fuzz/TARGET ARTIFACT
-# Extra libFuzzer options can be passed in ZEMBRA_FUZZ_OPTIONS.
+# (fuzz_parse, fuzz_differential, fuzz_sizing).
+#
+# The kept corpus, fuzz/corpus/TARGET, is in the repository: every run
+# starts from it, and after a run the inputs that reach code the kept corpus
+# does not are merged into it (libFuzzer's -merge=1), so that the next
+# commit can keep them (ZEMBRA_FUZZ_KEEP=0 skips the merge). --replay runs
+# every kept input and seed once through each target, and fails on the first
+# fault. A run's own corpus grows in build-fuzz/corpus/TARGET; a crash
+# leaves its input in build-fuzz/artifacts/ and the script exits non-zero
+# after the remaining targets ran. Reproduce one with:
+# build-fuzz/TARGET ARTIFACT. Extra libFuzzer options can be passed in
+# ZEMBRA_FUZZ_OPTIONS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-3600}
-shift || true
+replay=0
+if [ "${1:-}" = --replay ]; then
+  replay=1
+  shift
+  seconds=0
+else
+  seconds=${1:-3600}
+  shift || true
+fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential fuzz_sizing); fi
 build_dir=${ZEMBRA_FUZZ_BUILD_DIR:-build-fuzz}
@@ -31,7 +47,8 @@ cmake --build "$build_dir" --parallel 2 --target "${targets[@]}"
 # parameter prefixes (layout in fuzz/fuzz_case.h): all sections with ample
 # capacities; known sections only with capacity 1 and version 128; every
 # mask bit with capacity 2, version 3, Mode 3, CircleSize -0 and a NaN
-# OverallDifficulty.
+# OverallDifficulty. (fuzz/replay_main.cpp puts the same ones in front of
+# the seeds it replays for scripts/coverage.sh.)
 seed_dir="$build_dir/seed-corpus"
 rm -rf "$seed_dir" "$build_dir/generated"
 mkdir -p "$seed_dir" "$build_dir/artifacts"
@@ -41,7 +58,9 @@ prefixes=(
   '\xff\xff\x82\x82\x82\x82\x82\x82\x82\x82\x02\x33\x0d'
 )
 # A few fresh files from the project's corpus generator, when it is built.
+# (A replay takes the fixed seeds alone, so it is the same every time.)
 for corpus_tool in "${ZEMBRA_CORPUS_TOOL:-}" build/zembra-corpus build-ci/zembra-corpus; do
+  [ "$replay" = 0 ] || break
   if [ -n "$corpus_tool" ] && [ -x "$corpus_tool" ]; then
     corpus_seed=$RANDOM
     echo "seeding from $corpus_tool --seed $corpus_seed"
@@ -62,11 +81,28 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
 for target in "${targets[@]}"; do
+  kept="fuzz/corpus/$target"
+  mkdir -p "$kept"
+  if [ "$replay" = 1 ]; then
+    kept_count=$(find "$kept" -type f | wc -l)
+    echo "== $target: replaying $kept_count kept inputs and the seeds"
+    if ! "$build_dir/$target" -runs=0 -rss_limit_mb=4096 -timeout=20 "$kept" "$seed_dir" \
+        >"$build_dir/$target-replay.log" 2>&1; then
+      echo "FAIL: $target faults on a kept input; see $build_dir/$target-replay.log" >&2
+      tail -n 60 "$build_dir/$target-replay.log" >&2
+      status=1
+    else
+      echo "replayed: $target, $kept_count kept inputs and $(find "$seed_dir" -type f | wc -l) seeds, no fault"
+    fi
+    continue
+  fi
   corpus="$build_dir/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
+  # New inputs land in the first directory only; the kept corpus and the
+  # seeds are read.
   # shellcheck disable=SC2086
-  if ! "$build_dir/$target" "$corpus" "$seed_dir" \
+  if ! "$build_dir/$target" "$corpus" "$kept" "$seed_dir" \
       -dict=fuzz/beatmap.dict -max_total_time="$seconds" -max_len=16384 -timeout=20 \
       -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$build_dir/artifacts/$target-" ${ZEMBRA_FUZZ_OPTIONS:-} \
@@ -74,8 +110,18 @@ for target in "${targets[@]}"; do
     echo "FAIL: $target found a fault; see $build_dir/$target.log and $build_dir/artifacts/" >&2
     tail -n 60 "$build_dir/$target.log" >&2
     status=1
-  else
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|#[0-9]+ *DONE' "$build_dir/$target.log" || true
+    continue
+  fi
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|#[0-9]+ *DONE' "$build_dir/$target.log" || true
+  if [ "${ZEMBRA_FUZZ_KEEP:-1}" != 0 ]; then
+    before=$(find "$kept" -type f | wc -l)
+    "$build_dir/$target" -merge=1 -rss_limit_mb=4096 -timeout=20 "$kept" "$corpus" \
+      >"$build_dir/$target-merge.log" 2>&1 || {
+        echo "FAIL: merging into $kept; see $build_dir/$target-merge.log" >&2
+        status=1
+        continue
+      }
+    echo "kept corpus $kept: $before -> $(find "$kept" -type f | wc -l) inputs, $(du -sh "$kept" | cut -f1)"
   fi
 done
 exit $status

@@ -4,7 +4,8 @@
 // key-value section, the [Events] types, enumeration names) has one shape:
 // entries in a fixed order, each with its 32-bit FNV-1a hash, placed into a
 // power-of-two slot array by linear probing. The slots are computed here from
-// the entry list by constexpr code, never typed in.
+// the entry list by code that runs only in the compiler (consteval), never
+// typed in.
 #pragma once
 
 #include <array>
@@ -25,17 +26,11 @@ constexpr uint32_t fnv1a(const char* p, size_t n) {
     return h;
 }
 
-constexpr size_t text_length(const char* s) {
-    size_t n = 0;
-    while (s[n] != '\0') ++n;
-    return n;
-}
-
 // Slot array for entries with the given hashes: a slot holds 0 when empty,
 // else the 1-based number of the entry living there. Each entry takes the
 // first free slot at or after hash mod S, in entry order.
 template <size_t S, size_t N>
-constexpr std::array<uint64_t, S> place_in_slots(const std::array<uint32_t, N>& hashes) {
+consteval std::array<uint64_t, S> place_in_slots(const std::array<uint32_t, N>& hashes) {
     static_assert((S & (S - 1)) == 0, "slot count must be a power of two");
     static_assert(N < S, "a table needs at least one empty slot to end a probe");
     std::array<uint64_t, S> slots{};
@@ -48,7 +43,7 @@ constexpr std::array<uint64_t, S> place_in_slots(const std::array<uint32_t, N>& 
 }
 
 // Smallest power of two that is at least 2n.
-constexpr size_t slots_for(size_t n) {
+consteval size_t slots_for(size_t n) {
     size_t s = 1;
     while (s < 2 * n) s *= 2;
     return s;

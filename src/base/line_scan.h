@@ -34,7 +34,8 @@ ZEMBRA_INLINE const char* next_line(const char* eol, const char* end) {
 // "[...]" with nothing before the '[' and only spaces/tabs after the ']'.
 ZEMBRA_INLINE bool is_section_header(const char* p, const char* eol) {
     if (p >= eol || *p != '[') return false;
-    while (eol > p && is_trailing_blank(eol[-1])) --eol;
+    // The '[' is no blank: the trim stops at it at the latest.
+    while (is_trailing_blank(eol[-1])) --eol;
     return eol - p >= 2 && eol[-1] == ']';
 }
 

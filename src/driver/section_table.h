@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "../base/fnv_table.h"
 #include "zembra_engine.h"
@@ -15,8 +16,9 @@ struct SectionEntry {
     uint32_t hash;
 };
 
-constexpr SectionEntry make_section_entry(const char* text, SectionId id) {
-    return {text, text_length(text), id, fnv1a(text, text_length(text))};
+consteval SectionEntry make_section_entry(const char* text, SectionId id) {
+    const size_t n = std::string_view(text).size();
+    return {text, n, id, fnv1a(text, n)};
 }
 
 // Entry order fixes the probe placement: General first, HitObjects last.
@@ -31,7 +33,7 @@ inline constexpr std::array<SectionEntry, 8> kSectionEntries = {
     make_section_entry("[HitObjects]", SectionHitObjects),
 };
 
-constexpr std::array<uint32_t, 8> section_hashes() {
+consteval std::array<uint32_t, 8> section_hashes() {
     std::array<uint32_t, 8> h{};
     for (size_t i = 0; i < h.size(); ++i) h[i] = kSectionEntries[i].hash;
     return h;
@@ -42,7 +44,7 @@ inline constexpr std::array<uint64_t, 16> kSectionSlots = place_in_slots<16>(sec
 // "[TimingPoints]": no longer header can name a known section.
 inline constexpr size_t kLongestSectionHeader = 14;
 
-constexpr size_t longest_section_text() {
+consteval size_t longest_section_text() {
     size_t n = 0;
     for (const SectionEntry& e : kSectionEntries) n = e.length > n ? e.length : n;
     return n;

@@ -9,11 +9,12 @@ ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
-// True when the text at p (after an optional '-') spells an infinity, so that
-// an infinite result is the value written rather than an overflow.
-bool spells_infinity(const char* p, const char* last) {
-    if (p < last && *p == '-') ++p;
-    return p < last && (*p == 'i' || *p == 'I');
+// True when the number text at p spells an infinity, so that an infinite
+// result is the value written rather than an overflow. The conversion has
+// accepted the text, so at least one byte follows an optional '-'.
+bool spells_infinity(const char* p) {
+    if (*p == '-') ++p;
+    return *p == 'i' || *p == 'I';
 }
 
 template <typename T>
@@ -22,14 +23,13 @@ const char* convert(const char* first, const char* last, T* out) {
     T value{};
     const fast_float::parse_options options{fast_float::chars_format::general, '.'};
     const fast_float::from_chars_result r = fast_float::from_chars_advanced(first, last, value, options);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Newer library versions report range errors: keep underflows only.
-        if (value != T{0}) return nullptr;
-    } else if (r.ec != std::errc()) {
-        return nullptr;
+    if (r.ec != std::errc()) {
+        // Newer library versions report range errors: an underflow (to zero)
+        // is still a value, an overflow is not.
+        if (r.ec != std::errc::result_out_of_range || value != T{0}) return nullptr;
     }
     // This library version reports an overflow as a successful infinity.
-    if (std::isinf(value) && !spells_infinity(first, last)) return nullptr;
+    if (std::isinf(value) && !spells_infinity(first)) return nullptr;
     *out = value;
     return r.ptr;
 }

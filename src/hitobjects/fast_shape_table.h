@@ -42,7 +42,7 @@ inline constexpr uint32_t kFastShapeCount = 540;
 // (p0..p3 the commas after x, y, time and type, p4 the byte after the hit
 // sound). h is injective over the admissible positions and its smallest
 // value is 158, so the index runs over 0..539.
-constexpr uint32_t fast_shape_index(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3,
+consteval uint32_t fast_shape_index(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3,
                                     uint32_t p4) {
     const uint32_t h = 60 * p0 + 27 * p1 + 2 * p2 + p3;
     return (p4 - p3) + 2 * (h - 159);
@@ -53,7 +53,7 @@ struct FastShapePositions {
     uint32_t p[5];
 };
 
-constexpr FastShapePositions fast_shape_positions(uint32_t wx, uint32_t wy, uint32_t wt,
+consteval FastShapePositions fast_shape_positions(uint32_t wx, uint32_t wy, uint32_t wt,
                                                   uint32_t wtype, uint32_t whs) {
     FastShapePositions r{};
     r.p[0] = wx;
@@ -64,7 +64,7 @@ constexpr FastShapePositions fast_shape_positions(uint32_t wx, uint32_t wy, uint
     return r;
 }
 
-constexpr uint32_t fast_shape_index_of_widths(uint32_t wx, uint32_t wy, uint32_t wt,
+consteval uint32_t fast_shape_index_of_widths(uint32_t wx, uint32_t wy, uint32_t wt,
                                               uint32_t wtype, uint32_t whs) {
     const FastShapePositions s = fast_shape_positions(wx, wy, wt, wtype, whs);
     return fast_shape_index(s.p[0], s.p[1], s.p[2], s.p[3], s.p[4]);
@@ -77,14 +77,14 @@ struct HalfLanes {
     uint32_t lane[4] = {0, 0, 0, 0};
     uint32_t count = 0;
 
-    constexpr int slot_of(uint32_t l) const {
+    consteval int slot_of(uint32_t l) const {
         for (uint32_t i = 0; i < count; ++i) {
             if (lane[i] == l) return static_cast<int>(i);
         }
         return -1;
     }
     // Adds lane l unless present; false when the half is already full.
-    constexpr bool add(uint32_t l) {
+    consteval bool add(uint32_t l) {
         if (slot_of(l) >= 0) return true;
         if (count == 4) return false;
         lane[count++] = l;
@@ -103,7 +103,7 @@ struct BuiltEntry {
     bool ok;
 };
 
-constexpr BuiltEntry build_entry(uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
+consteval BuiltEntry build_entry(uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
                                  uint32_t whs) {
     const FastShapePositions s = fast_shape_positions(wx, wy, wt, wtype, whs);
     Move low[12] = {};
@@ -155,7 +155,7 @@ constexpr BuiltEntry build_entry(uint32_t wx, uint32_t wy, uint32_t wt, uint32_t
 
 // Calls f(wx, wy, wt, wtype, whs) for each of the 540 width combinations.
 template <typename F>
-constexpr void for_each_widths(F&& f) {
+consteval void for_each_widths(F&& f) {
     for (uint32_t wx = 1; wx <= 3; ++wx)
         for (uint32_t wy = 1; wy <= 3; ++wy)
             for (uint32_t wt = 1; wt <= 10; ++wt)
@@ -163,9 +163,10 @@ constexpr void for_each_widths(F&& f) {
                     for (uint32_t whs = 1; whs <= 2; ++whs) f(wx, wy, wt, wtype, whs);
 }
 
-constexpr std::array<FastShapeEntry, kFastShapeCount> build_table() {
+consteval std::array<FastShapeEntry, kFastShapeCount> build_table() {
     std::array<FastShapeEntry, kFastShapeCount> t{};
-    for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype, uint32_t whs) {
+    for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
+                        uint32_t whs) consteval {
         t[fast_shape_index_of_widths(wx, wy, wt, wtype, whs)] =
             build_entry(wx, wy, wt, wtype, whs).entry;
     });
@@ -174,10 +175,11 @@ constexpr std::array<FastShapeEntry, kFastShapeCount> build_table() {
 
 // Every width combination gets an entry whose lanes fit both halves, and the
 // index formula hits each of 0..539 exactly once.
-constexpr bool table_is_complete() {
+consteval bool table_is_complete() {
     uint32_t hits[kFastShapeCount] = {};
     bool ok = true;
-    for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype, uint32_t whs) {
+    for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
+                        uint32_t whs) consteval {
         const uint32_t idx = fast_shape_index_of_widths(wx, wy, wt, wtype, whs);
         if (idx >= kFastShapeCount) {
             ok = false;

@@ -67,13 +67,6 @@ ZEMBRA_INLINE void finish_object(HitObject* o, ObjectKind kind, int32_t time_off
     o->Time = offset + o->Time;
     const bool new_combo_bit = (o->Type & kTypeNewCombo) != 0;
     switch (kind) {
-        case ObjectKind::Circle:
-        case ObjectKind::Slider:
-            o->NewCombo = (first_object || new_combo_bit || previous_spinner) ? 1 : 0;
-            // A mask, not a branch: the bit is set on a random share of lines.
-            o->ComboSkip = static_cast<uint8_t>((o->Type >> 4) & 7 & -int32_t{new_combo_bit});
-            o->EndTime = kind == ObjectKind::Circle ? o->Time : 0.0;
-            break;
         case ObjectKind::Spinner:
             o->X = 256.0f;
             o->Y = 192.0f;
@@ -86,8 +79,12 @@ ZEMBRA_INLINE void finish_object(HitObject* o, ObjectKind kind, int32_t time_off
             o->ComboSkip = 0;
             o->EndTime = later_of(o->EndTime + offset, o->Time);
             break;
-        case ObjectKind::None:
-            break;  // never stored
+        default:  // a circle or a slider: a line of no kind is never stored
+            o->NewCombo = (first_object || new_combo_bit || previous_spinner) ? 1 : 0;
+            // A mask, not a branch: the bit is set on a random share of lines.
+            o->ComboSkip = static_cast<uint8_t>((o->Type >> 4) & 7 & -int32_t{new_combo_bit});
+            o->EndTime = kind == ObjectKind::Circle ? o->Time : 0.0;
+            break;
     }
 }
 
@@ -98,9 +95,11 @@ ZEMBRA_INLINE void finish_object(HitObject* o, ObjectKind kind, int32_t time_off
 ZEMBRA_INLINE const char* decode_plain_end_time(const char* begin, const char* line_end,
                                                 const char* input_end, double* end_time) {
     if constexpr (!kFastPaths) return nullptr;
+    // The digits end inside the line: line_end holds a CR or LF, or is the
+    // input's end, past which the bounded load reads zeros.
     const uint64_t w = load_u64_bounded(begin, input_end);
     const unsigned n = count_leading_digits(w);
-    if (n < 1 || n > 7 || static_cast<ptrdiff_t>(n) > line_end - begin) return nullptr;
+    if (n < 1 || n > 7) return nullptr;
     const char* after = begin + n;
     if (after < line_end && *after != ',' && *after != ':') return nullptr;
     *end_time = static_cast<double>(digits_value8(w, n));
@@ -174,10 +173,10 @@ ZEMBRA_INLINE bool read_hit_sample(const char* begin, const char* line_end, cons
 }
 
 // A spinner's sixth column: the end time, then the line end or ',' and the
-// hit sample.
+// hit sample. c is right after column 5: its ',' or line_end.
 ZEMBRA_NOINLINE bool read_spinner_params(HitObject* object, const char* c, const char* line_end,
                                          const char* input_end) {
-    if (c >= line_end || *c != ',') return false;
+    if (c == line_end) return false;
     double end_time = 0.0;
     const char* after = read_end_time(c + 1, line_end, input_end, &end_time);
     if (after == c + 1) return false;
@@ -194,17 +193,17 @@ ZEMBRA_NOINLINE bool read_spinner_params(HitObject* object, const char* c, const
 }
 
 // A hold note's sixth column: end time, then optionally ':' and the hit
-// sample. Without an end time the start time is the answer.
+// sample. Without an end time the start time is the answer. cursor is right
+// after column 5: its ',' or line_end.
 ZEMBRA_NOINLINE bool read_hold_params(double start_time, const char* cursor, const char* line_end,
                                       const char* input_end, double* end_time,
                                       StrView* hit_sample) {
     const char* c = cursor;
-    if (c == line_end || (line_end - c == 1 && *c == ',')) {
+    if (line_end - c <= 1) {  // no column, or an empty one ending the line
         *end_time = start_time;
         *hit_sample = StrView{nullptr, 0};
         return true;
     }
-    if (*c != ',') return false;
     double value = 0.0;
     const char* after = read_end_time(c + 1, line_end, input_end, &value);
     if (after == c + 1) return false;
@@ -228,9 +227,9 @@ ZEMBRA_NOINLINE bool read_hold_params(double start_time, const char* cursor, con
 }
 
 // What follows column 5, by the object's kind. cursor is right after column
-// 5 (a ',' or line_end). Fills EndTime, HitSample and, for a slider,
-// SliderIndex; answers false when the line is to be rejected (a slider then
-// leaves every count as it was).
+// 5: its ',' or line_end (both routes stop only there). Fills EndTime,
+// HitSample and, for a slider, SliderIndex; answers false when the line is
+// to be rejected (a slider then leaves every count as it was).
 ZEMBRA_INLINE bool read_object_params(Beatmap* out, ElementCounts* counts, HitObject* object,
                                       ObjectKind kind, const char* cursor, const char* line_end,
                                       const char* input_end) {
@@ -238,10 +237,9 @@ ZEMBRA_INLINE bool read_object_params(Beatmap* out, ElementCounts* counts, HitOb
     switch (kind) {
         case ObjectKind::Circle:
             if (c == line_end) return true;  // HitSample stays the null view
-            if (*c != ',') return false;
             return read_hit_sample(c + 1, line_end, input_end, &object->HitSample);
         case ObjectKind::Slider:
-            if (c >= line_end || *c != ',') return false;
+            if (c == line_end) return false;
             return read_slider_path(out, counts, object, c + 1, line_end, input_end);
         case ObjectKind::Spinner:
             return read_spinner_params(object, c, line_end, input_end);
@@ -262,16 +260,18 @@ ZEMBRA_INLINE bool read_object_params(Beatmap* out, ElementCounts* counts, HitOb
 }
 
 // The common columns of a line that has the fast shape: by the fast
-// decoder, or, when it declines, by the general readers, which then must
-// stop at the same terminator (they always do). False rejects the line: a
-// time above the range, rejected as the general reader would reject it.
+// decoder, or, when it declines, by the general readers. Those accept every
+// fast-shape line (plain digits of bounded widths, the time checked just
+// before) and stop at the terminator the shape test found, so their answer
+// needs no check here; the differential tests and fuzzing hold the two
+// libraries, which take the two routes, to the same result. False rejects
+// the line: a time above the range, rejected as the general reader would.
 ZEMBRA_INLINE bool read_fast_shape_columns(const ObjectLine& line, const FastColumns& fast,
                                            int32_t version, HitObject* object) {
     if (fast.time > static_cast<uint64_t>(kObjectTimeBound)) return false;
     if (ZEMBRA_LIKELY(take_fast_columns(fast, object))) return true;
     CommonColumns columns;
-    const char* after = read_common_columns(line.begin, line.end, version, &columns);
-    if (after == nullptr || after != fast.terminator) return false;
+    read_common_columns(line.begin, line.end, version, &columns);
     *object = make_object(columns);
     return true;
 }

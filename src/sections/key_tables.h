@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "../base/fnv_table.h"
 #include "section_handlers.h"
@@ -63,11 +64,11 @@ struct NameSource {
 };
 
 template <typename Handler, size_t N>
-constexpr KeyTable<Handler, N> make_key_table(const KeySource<Handler> (&keys)[N]) {
+consteval KeyTable<Handler, N> make_key_table(const KeySource<Handler> (&keys)[N]) {
     KeyTable<Handler, N> table{};
     std::array<uint32_t, N> hashes{};
     for (size_t i = 0; i < N; ++i) {
-        const size_t n = text_length(keys[i].text);
+        const size_t n = std::string_view(keys[i].text).size();
         hashes[i] = fnv1a(keys[i].text, n);
         table.entries[i] = {keys[i].text, n, keys[i].handler, hashes[i]};
         if (n > table.longest) table.longest = n;
@@ -77,11 +78,11 @@ constexpr KeyTable<Handler, N> make_key_table(const KeySource<Handler> (&keys)[N
 }
 
 template <size_t N>
-constexpr NameTable<N> make_name_table(const NameSource (&names)[N]) {
+consteval NameTable<N> make_name_table(const NameSource (&names)[N]) {
     NameTable<N> table{};
     std::array<uint32_t, N> hashes{};
     for (size_t i = 0; i < N; ++i) {
-        const size_t n = text_length(names[i].text);
+        const size_t n = std::string_view(names[i].text).size();
         hashes[i] = fnv1a(names[i].text, n);
         table.entries[i] = {names[i].text, n, names[i].value, hashes[i]};
         if (n > table.longest) table.longest = n;
@@ -108,7 +109,7 @@ constexpr const NameEntry* lookup_name(const NameTable<N>& table, StrView name) 
 
 // True when a probe for every entry's own text lands on that entry.
 template <typename Table>
-constexpr bool every_entry_reachable(const Table& table) {
+consteval bool every_entry_reachable(const Table& table) {
     for (size_t i = 0; i < table.entries.size(); ++i) {
         const auto& e = table.entries[i];
         if (probe_slots(table.entries, table.slots, e.text, e.length) !=
@@ -120,7 +121,7 @@ constexpr bool every_entry_reachable(const Table& table) {
 }
 
 template <typename Table>
-constexpr bool has_shape(const Table& table, size_t n, size_t s, uint64_t longest) {
+consteval bool has_shape(const Table& table, size_t n, size_t s, uint64_t longest) {
     return table.entries.size() == n && table.slots.size() == s && table.longest == longest;
 }
 

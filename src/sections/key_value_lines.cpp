@@ -69,9 +69,6 @@ template <size_t N>
 OptionalInt32 read_named_value(StrView value, const NameTable<N>& names) {
     const char* p = value.data;
     const char* end = value.data + value.size;
-    while (p < end && is_line_blank(*p)) ++p;
-    while (end > p && is_line_blank(end[-1])) --end;
-
     int64_t number;
     const char* after = scan_int64(p, end, &number);
     if (after != p && after == end) {

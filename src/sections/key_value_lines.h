@@ -101,7 +101,8 @@ ZEMBRA_INLINE const char* read_keys_and_own_key(const char* begin, const char* e
 }
 
 // A plain 32-bit number, or the OR of one or more names of the table
-// separated by ','. Absent for anything else.
+// separated by ','. Absent for anything else. The value comes trimmed
+// (split_key_line): line blanks are passed over only around the commas.
 template <size_t N>
 OptionalInt32 read_named_value(StrView value, const NameTable<N>& names);
 

@@ -554,6 +554,30 @@ TEST(AdversarialCapacities, EveryCapacityOneLessThanNeeded) {
     }
 }
 
+TEST(AdversarialCapacities, RoomPastWhatThirtyTwoBitIndicesReach) {
+    // A host may offer more room than the 32-bit index fields can address:
+    // the parse is the one with ample room (only the elements written need
+    // storage behind them).
+    const GuardedBuffer input(rich_map(128));
+    for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
+        BeatmapFixture ample;
+        ample.parse(engine, input.view(), kEverything);
+        BeatmapFixture vast;
+        vast.map.Sliders.count = uint64_t{1} << 40;
+        vast.map.PathSegments.count = uint64_t{1} << 40;
+        vast.map.PathPoints.count = uint64_t{1} << 40;
+        vast.parse(engine, input.view(), kEverything);
+        ASSERT_GT(ample.map.PathPoints.count, 0u);
+        EXPECT_EQ(vast.map.Sliders.count, ample.map.Sliders.count);
+        EXPECT_EQ(vast.map.PathSegments.count, ample.map.PathSegments.count);
+        EXPECT_EQ(vast.map.PathPoints.count, ample.map.PathPoints.count);
+        EXPECT_EQ(std::memcmp(vast.sliders.storage.data(), ample.sliders.storage.data(),
+                              ample.map.Sliders.count * sizeof(Slider)),
+                  0);
+        EXPECT_TRUE(vast.canaries_intact());
+    }
+}
+
 TEST(AdversarialRecords, InitialMembersAtTheirExtremes) {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

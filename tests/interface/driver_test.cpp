@@ -155,6 +155,8 @@ TEST(Driver, HeaderLines) {
         {"osu file format v14", 777, 14, "no terminator"},
         {"osu file format v7\r\n[General]\r\n", 777, 7, "CR LF, then a section"},
         {"\xEF\xBB\xBFosu file format v14\n", 777, 14, "byte-order mark before the header"},
+        {"\xEFosu file format v5\n", 777, 5, "EF alone is no mark: text before the header"},
+        {"\xEF\xBBosu file format v5\n", 777, 5, "nor is EF BB without BF"},
         {"\xEF\xBB\xBF[Metadata]\nosu file format v9\n", 777, 777,
          "after the mark a section header starts the first line: no header read"},
         {"\n\xEF\xBB\xBF[Metadata]\nosu file format v9\n", 777, 9,

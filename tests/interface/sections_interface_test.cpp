@@ -233,6 +233,32 @@ TEST(SectionsInterface, OldVersionAndSmallCapacities) {
     expect_same_result(input, caps);
 }
 
+// 32-bit FNV-1a, the hash of the engine's key tables.
+constexpr uint32_t fnv1a(std::string_view s) {
+    uint32_t h = 0x811c9dc5u;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+// Keys found by a search for texts that share a known key's hash, one of
+// its length and one longer: the lookup must compare the bytes.
+TEST(SectionsInterface, KeysSharingAKnownKeysHashAreNotThatKey) {
+    static_assert(fnv1a("hfEfDLA") == fnv1a("Creator"));
+    static_assert(fnv1a("FuVoFDXBEkV") == fnv1a("Creator"));
+    const GuardedBuffer input(
+        "[Metadata]\n"
+        "hfEfDLA:same length\n"
+        "FuVoFDXBEkV:longer\n"
+        "Title:t\n");
+    ParsedFile run(fast_engine(), input);
+    const Beatmap& m = run.fixture.map;
+    EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, Creator), 16));
+    EXPECT_EQ(text(m.Title, input), "t");
+    EXPECT_EQ(m.RejectedLines, 0u) << "unknown keys are passed over";
+
+    expect_same_result(input);
+}
+
 TEST(SectionsInterface, UnrequestedSectionsSetNothing) {
     const GuardedBuffer input(kFile);
     ParsedFile run(fast_engine(), input, {}, ZEMBRA_SECTION_BIT(SectionColours));

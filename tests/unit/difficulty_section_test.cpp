@@ -59,6 +59,8 @@ TEST(DifficultySection, KeysClampsAndRefusals) {
         {"SliderMultiplier: nan", &Beatmap::SliderMultiplier, false, 0, "NaN"},
         {"SliderMultiplier: inf", &Beatmap::SliderMultiplier, false, 0, "infinite"},
         {"SliderMultiplier: 1e10", &Beatmap::SliderMultiplier, false, 0, "past 2147483647"},
+        {"SliderMultiplier: -1e10", &Beatmap::SliderMultiplier, false, 0,
+         "below -2147483647: refused, not clamped"},
         {"SliderMultiplier: 5,5", &Beatmap::SliderMultiplier, false, 0, "decimal comma"},
         {"SliderMultiplier:", &Beatmap::SliderMultiplier, false, 0, "empty"},
         {"SliderTickRate: 0", &Beatmap::SliderTickRate, true, 0.5, "clamped up"},

@@ -71,6 +71,9 @@ TEST(TrimSpace, NearMissesStay) {
         {"\xE3\x80\x81" "a", "\xE3\x80\x81" "a", "ideographic comma"},
         {"\xC2\xA1" "a\xC2\xA1", "\xC2\xA1" "a\xC2\xA1", "C2 A1 is not white space"},
         {"\xE1\x9A\x81" "a", "\xE1\x9A\x81" "a", "E1 9A 81"},
+        {"\xE1\x80\x80" "a", "\xE1\x80\x80" "a", "E1 80 80"},
+        {"\xE2\x80" "Aa", "\xE2\x80" "Aa", "E2 80 before an ASCII byte"},
+        {"\xE4\xB8\x80" "a", "\xE4\xB8\x80" "a", "a lead byte above E3 starts no white space"},
         {"a\xA0", "a\xA0", "a lone continuation byte is not a no-break space"},
         {"a \xA0", "a \xA0", "space then continuation byte is one malformed character"},
         {"a\xC2\xA0\x80", "a\xC2\xA0\x80", "no-break space with a stray continuation byte"},
@@ -230,7 +233,9 @@ TEST(ReadNamedValue, NumbersNamesAndLists) {
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(c.text);
-        const OptionalInt32 r = read_named_value({buf.data(), buf.size()}, kCountdownNames);
+        // Trimmed, as split_key_line hands every value over.
+        const StrView value = trim_space({buf.data(), buf.size()});
+        const OptionalInt32 r = read_named_value(value, kCountdownNames);
         EXPECT_EQ(r.present, c.present) << c.why;
         if (c.present) {
             EXPECT_EQ(r.value, c.value) << c.why;

@@ -73,6 +73,9 @@ void expect_view(StrView got, const ViewWant& want, const GuardedBuffer& buf,
 
 TEST(SliderTail, AcceptedForms) {
     const ViewWant n = kNull;
+    constexpr std::string_view kSounds = "0|1|2|3|4|5|6|7|8|9|0|1|2|3|4|5|6|7|8|9";
+    const std::string long_sounds = "L|1:1,1,100," + std::string(kSounds);
+    const std::string long_sounds_and_sets = long_sounds + ",0:0|1:0";
     const TailCase cases[] = {
         {"L,1", 14, {}, {}, 1, 0.0, n, n, n, "no control points"},
         {"B|10:20|30:40,2,100.5", 127, {{10, 20}, {30, 40}}, {}, 2, 100.5, n, n, n,
@@ -116,6 +119,11 @@ TEST(SliderTail, AcceptedForms) {
          "empty edge sounds, the others absent"},
         {"L|1:1,1,100,,,", 14, {{1, 1}}, {}, 1, 100.0, text(""), text(""), text(""),
          "three present empty fields"},
+        // Text fields past the 32 bytes the AVX2 build splits at once.
+        {long_sounds, 14, {{1, 1}}, {}, 1, 100.0, text(kSounds), n, n,
+         "long edge sounds end the line"},
+        {long_sounds_and_sets, 14, {{1, 1}}, {}, 1, 100.0, text(kSounds), text("0:0|1:0"), n,
+         "long edge sounds, then edge sets end the line"},
         {"L|1:1,1,100,junk,,0:0:x", 14, {{1, 1}}, {}, 1, 100.0, text("junk"), text(""),
          text("0:0:x"), "edge sounds unchecked; short-form sample"},
         {"L|1:1,1,100,,0:0|1:0|x", 14, {{1, 1}}, {}, 1, 100.0, text(""), text("0:0|1:0|x"), n,

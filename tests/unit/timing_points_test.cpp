@@ -146,6 +146,8 @@ TEST(BeatLength, Table) {
         {"+NAN", true, kNaN, 4, "plus sign and capitals"},
         {"NaN(", true, kNaN, 3, "only the three letters"},
         {"na", false, 0, 0, "too short for NaN"},
+        {"nx1", false, 0, 0, "n, then no a"},
+        {"nab", false, 0, 0, "n and a, then no n"},
         {"-12.5 ,", true, -12.5, 6, "negative decimal, trailing blank skipped"},
         {"2147483647", true, 2147483647.0, 10, "largest magnitude"},
         {"-inf", false, 0, 0, "infinity fails the bound"},
