@@ -45,7 +45,8 @@ def test_pip_install_and_the_summary_of_python_m_zembra(tmp_path, dump_tool):
 
 
 def test_cmake_install_places_a_package_that_finds_its_libraries(tmp_path):
-    if not (BUILD_DIR / "cmake_install.cmake").exists():
+    cache = BUILD_DIR / "CMakeCache.txt"
+    if not cache.exists() or "ZEMBRA_INSTALL:BOOL=OFF" in cache.read_text():
         pytest.skip("this build tree has no install rules (ZEMBRA_INSTALL=OFF)")
     prefix = tmp_path / "prefix"
     for extra in ([], ["--component", "python"]):
