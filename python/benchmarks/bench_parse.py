@@ -113,12 +113,23 @@ def parse_figures(zembra, files, rounds, min_time):
 
 
 def c_host_on_threads(zembra, paths, threads):
-    """The C host path over ``paths`` on ``threads`` threads, each with its
-    share of the files: what two cores give this run with no GIL at all."""
+    """The C host path over ``paths`` on ``threads`` threads, each taking
+    the next file as the readers' threads do (a core shared with another
+    program then holds back only its own share): what two cores give this
+    run with no GIL at all."""
+    import itertools
     import threading
     c_host = c_host_sides(zembra, [], [])[0][1]
-    shares = [[os.fsencode(p) for p in paths[i::threads]] for i in range(threads)]
-    workers = [threading.Thread(target=lambda share=share: [c_host(p) for p in share]) for share in shares]
+    names = [os.fsencode(p) for p in paths]
+    counter = itertools.count()
+
+    def work():
+        for i in counter:
+            if i >= len(names):
+                return
+            c_host(names[i])
+
+    workers = [threading.Thread(target=work) for _ in range(threads)]
     for worker in workers:
         worker.start()
     for worker in workers:
