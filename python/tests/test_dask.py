@@ -40,6 +40,15 @@ def test_meta_is_known_without_reading_a_file(tmp_path):
         zembra.dask.read_metadata(missing, files_per_partition=0)
 
 
+def test_a_file_named_twice_is_read_twice_as_one_category(archive):
+    a, b = sorted(archive.glob("*.txt"))[:2]
+    twice = [a, b, a]
+    ddf = zembra.dask.read_hit_objects(twice, columns=["time"], files_per_partition=2)
+    pd.testing.assert_frame_equal(ddf.compute(scheduler="sync").reset_index(drop=True),
+                                  zembra.read_hit_objects(twice, columns=["time"]))
+    assert zembra.dask.read_metadata(twice).compute(scheduler="sync")["file"].tolist() == [str(a), str(b), str(a)]
+
+
 def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
     pattern = str(archive / "*.txt")
     objects, metadata = zembra.read_hit_objects(pattern, columns=["time", "kind", "length"], with_metadata=True)

@@ -123,6 +123,15 @@ def test_paths_globs_and_directories(corpus, tmp_path):
     by_glob = zembra.read_metadata(str(directory / "map-*.txt"))
     assert by_glob["file"].tolist() == [str(p) for p in corpus if p.name.startswith("map-")]
     assert len(zembra.read_metadata(directory)) == len(list(directory.iterdir()))
+    # A file named twice (here once by a glob, once by name) is read twice
+    # and is one category of the file column.
+    twice = [corpus[0], corpus[1], corpus[0]]
+    frame = zembra.read_hit_objects(twice, columns=["time"], threads=2)
+    assert frame["file"].cat.categories.tolist() == [str(corpus[0]), str(corpus[1])]
+    single = zembra.read_hit_objects(corpus[:2], columns=["time"])
+    first = single[single["file"] == str(corpus[0])]
+    assert frame["time"].tolist() == single["time"].tolist() + first["time"].tolist()
+    assert zembra.read_metadata(twice)["file"].tolist() == [str(p) for p in twice]
     empty = zembra.read_hit_objects([], columns=["time", "kind"])
     assert len(empty) == 0 and list(empty.dtypes) == [pd.CategoricalDtype([]), np.float64, _tables._KIND_DTYPE]
 

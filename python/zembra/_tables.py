@@ -370,14 +370,15 @@ def _codes_dtype(categories):
 
 def _file_codes(paths, categories):
     """(code of each path among ``categories``, the categories); the
-    categories are ``paths`` by default."""
-    if categories is None:
-        categories = paths
-        codes = np.arange(len(paths), dtype=_codes_dtype(categories))
+    categories are ``paths`` by default. A path named twice is one category
+    (pandas refuses repeated ones), its rows in both places."""
+    unique = list(dict.fromkeys(paths if categories is None else categories))
+    if categories is None and len(unique) == len(paths):
+        codes = np.arange(len(paths), dtype=_codes_dtype(unique))
     else:
-        index = {p: i for i, p in enumerate(categories)}
-        codes = np.array([index[p] for p in paths], dtype=_codes_dtype(categories))
-    return codes, pd.Index(list(categories), dtype=object)
+        index = {p: i for i, p in enumerate(unique)}
+        codes = np.array([index[p] for p in paths], dtype=_codes_dtype(unique))
+    return codes, pd.Index(unique, dtype=object)
 
 
 def _file_column(paths, counts, categories):
