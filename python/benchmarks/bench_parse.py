@@ -20,7 +20,7 @@ best round (the machine is shared, so a single timing says little):
   on inputs in memory, as ``zembra-bench`` runs it: no sizing, no reading, no
   allocation, which every host pays; shown for what those cost.
 
-Then ``read_hit_objects`` over the 64 KiB corpus with 1 and 2 threads, beside
+Then ``read_hit_objects`` over each corpus with 1 and 2 threads, beside
 the C host path on 1 and 2 threads (no GIL at all): what the cores give in
 this run, since others may be using them. Its two phases are also timed
 apart, each side's best round: reading (parse every file and copy out its
@@ -193,10 +193,10 @@ def main():
             mb = sum(p.stat().st_size for p in files) / 1e6
             print(f"parse, {len(files)} files of {label} ({mb:.1f} MB):")
             parse_figures(zembra, files, args.rounds, args.min_time)
-        files = corpora["64 KiB"]
-        print(f"read_hit_objects, {len(files)} files of 64 KiB, threads=1 and threads=2 "
-              f"({os.cpu_count()} cores):")
-        thread_figures(zembra, files, args.rounds, args.min_time)
+        for label, files in corpora.items():
+            print(f"read_hit_objects, {len(files)} files of {label}, threads=1 and threads=2 "
+                  f"({os.cpu_count()} cores):")
+            thread_figures(zembra, files, args.rounds, args.min_time)
 
 
 if __name__ == "__main__":

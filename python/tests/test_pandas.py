@@ -65,7 +65,9 @@ def per_file_expectation(paths, columns):
     return frame
 
 
-def test_read_hit_objects_is_the_per_file_parses_on_any_thread_count(corpus, tmp_path):
+def test_read_hit_objects_is_the_per_file_parses_on_any_thread_count(corpus, tmp_path, monkeypatch):
+    # Every frame here is small: build even these on the threads.
+    monkeypatch.setattr(_tables, "_PARALLEL_FRAME_ROWS", 0)
     (tmp_path / "empty.txt").write_bytes(b"")
     paths = corpus[:12] + [tmp_path / "empty.txt"] + corpus[12:] + [
         p for p in SEEDS if "v128" in p.name or "holds" in p.name]

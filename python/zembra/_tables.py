@@ -292,10 +292,13 @@ _SCRATCH_CHUNK = 4 << 20
 _SCRATCH_KEPT = 32 << 20
 
 
-class _FileRows(collections.namedtuple("_FileRows", "objects sliders hit_samples metadata")):
+class _FileRows(collections.namedtuple("_FileRows", "objects kinds sliders hit_samples metadata")):
     """What the frames need of one file, copied out of its result (into a
     ``_Scratch``) so that the result, its input and its other arrays can go
-    at once: memory a parse allocates and frees is reused by the next one."""
+    at once: memory a parse allocates and frees is reused by the next one.
+    The kind codes are worked out here too, on the reading threads, while the
+    file's objects are in the cache: from the gathered records of all files
+    they took a quarter of the frame's building, which runs after the reads."""
 
 
 def _read_files(pool, scratch, paths, library, columns=None, metadata=False):
@@ -308,10 +311,12 @@ def _read_files(pool, scratch, paths, library, columns=None, metadata=False):
     objects = columns is not None
     sliders = objects and not _SLIDER_FILL.keys().isdisjoint(columns)
     hit_samples = objects and "hit_sample" in columns
+    kinds = objects and "kind" in columns
 
     def read(path):
         m = engine.parse_file(path, sections)
         return _FileRows(scratch.keep(m.hit_objects) if objects else None,
+                         _kinds_of(m.hit_objects) if kinds else None,
                          scratch.keep(m.sliders) if sliders else None,
                          m.texts("hit_sample") if hit_samples else None, _metadata_row(m) if metadata else None)
 
@@ -321,9 +326,14 @@ def _read_files(pool, scratch, paths, library, columns=None, metadata=False):
 
         def read(path):
             copies = engine._parse_copies(path, mask, names, scratch.copy)
-            return _FileRows(copies[0], copies[1] if sliders else None, None, None)
+            return _FileRows(copies[0], _kinds_of(copies[0]) if kinds else None, copies[1] if sliders else None,
+                             None, None)
 
     return engine, pool.map(read, paths)
+
+
+def _kinds_of(objects):
+    return np.take(_KINDS_OF_LOW_BYTE, objects["type"] & 0xFF)
 
 
 def _with_engine(frame, engine):
@@ -348,6 +358,10 @@ _CATEGORICAL = {"kind": _KIND_DTYPE, "curve_type": _CURVE_DTYPE}
 # Runs per thread: enough to even out files of different sizes, few enough
 # that the Python work per run stays small.
 _RUNS_PER_THREAD = 4
+# Below this many rows the frame is put together on one thread: handing the
+# runs to the pool costs more than the copies it shares (90,000 rows: 1.2 ms
+# on one thread, 1.5 on two; 360,000 rows: 4.6 ms on one, 3.6 on two).
+_PARALLEL_FRAME_ROWS = 250_000
 
 
 def _letter_codes(letters, out=None):
@@ -492,7 +506,7 @@ def _hit_object_frame(paths, rows, columns, categories=None, pool=None):
         for i in range(first, end):
             file_codes[starts[i]:starts[i + 1]] = file_of[i]
         if kinds is not None:
-            np.take(_KINDS_OF_LOW_BYTE, part["type"] & 0xFF, out=kinds[lo:hi])
+            _concatenate([r.kinds for r in rows[first:end]], kinds.dtype, kinds[lo:hi])
         if wanted:
             # Each file's slider indices, moved past the sliders of the
             # files before it in the run, index the run's sliders.
@@ -509,7 +523,8 @@ def _hit_object_frame(paths, rows, columns, categories=None, pool=None):
                 else:
                     slider_values[c][0, lo:hi] = values
 
-    runs = _runs(starts, pool.threads * _RUNS_PER_THREAD if pool is not None else 1)
+    parallel = pool is not None and n >= _PARALLEL_FRAME_ROWS
+    runs = _runs(starts, pool.threads * _RUNS_PER_THREAD if parallel else 1)
     if pool is not None and len(runs) > 1:
         pool.map(fill, runs)
     else:
@@ -536,8 +551,8 @@ def read_hit_objects(paths, columns=None, threads=None, *, with_metadata=False, 
 
     The files are parsed on a pool of ``threads`` threads (default: one per
     core); the engine runs without the GIL, so they parse in parallel, and
-    the frame is then put together on the same threads, each copying runs
-    of files' rows to their places. The frame's ``attrs`` name the engine
+    a large frame is then put together on the same threads, each copying
+    runs of files' rows to their places. The frame's ``attrs`` name the engine
     library that read the files (``engine_variant``, ``engine_library``).
 
     Parameters
