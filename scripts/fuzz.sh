@@ -14,7 +14,8 @@
 # starts from it, and after a run the inputs that reach code the kept corpus
 # does not are merged into it (libFuzzer's -merge=1), so that the next
 # commit can keep them (ZEMBRA_FUZZ_KEEP=0 skips the merge). --replay runs
-# every kept input and seed once through each target, and fails on the first
+# every kept input and seed once through each target (the kept inputs of
+# fuzz_parse and fuzz_differential through both), and fails on the first
 # fault. A run's own corpus grows in build-fuzz/corpus/TARGET; a crash
 # leaves its input in build-fuzz/artifacts/ and the script exits non-zero
 # after the remaining targets ran. Reproduce one with:
@@ -79,14 +80,42 @@ done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Merges a run's corpus into the kept one in two passes, so that it stays
+# small: every input that reaches a branch the kept corpus does not (edges
+# alone), then the inputs of at most 1 KiB that reach a known branch a new
+# number of times (libFuzzer's hit-count features). Taking the hit-count
+# features of every input kept thousands of multi-kilobyte files (12 MB after
+# an hour of fuzz_parse) for the same branches.
+merge_into_kept() {
+  local target=$1 kept=$2 corpus=$3 small
+  small=$(mktemp -d)
+  find "$corpus" -type f -size -1025c -exec cp -t "$small" {} +
+  "$build_dir/$target" -merge=1 -use_counters=0 -rss_limit_mb=4096 -timeout=20 "$kept" "$corpus" &&
+    "$build_dir/$target" -merge=1 -rss_limit_mb=4096 -timeout=20 "$kept" "$small"
+  local merged=$?
+  rm -rf "$small"
+  return $merged
+}
+
 status=0
 for target in "${targets[@]}"; do
   kept="fuzz/corpus/$target"
   mkdir -p "$kept"
   if [ "$replay" = 1 ]; then
-    kept_count=$(find "$kept" -type f | wc -l)
+    # fuzz_parse and fuzz_differential read the same cases, so each replays
+    # the kept inputs of both.
+    replayed=("$kept")
+    case $target in
+      fuzz_parse | fuzz_differential)
+        replayed=()
+        for dir in fuzz/corpus/fuzz_parse fuzz/corpus/fuzz_differential; do
+          if [ -d "$dir" ]; then replayed+=("$dir"); fi
+        done
+        ;;
+    esac
+    kept_count=$(find "${replayed[@]}" -type f | wc -l)
     echo "== $target: replaying $kept_count kept inputs and the seeds"
-    if ! "$build_dir/$target" -runs=0 -rss_limit_mb=4096 -timeout=20 "$kept" "$seed_dir" \
+    if ! "$build_dir/$target" -runs=0 -rss_limit_mb=4096 -timeout=20 "${replayed[@]}" "$seed_dir" \
         >"$build_dir/$target-replay.log" 2>&1; then
       echo "FAIL: $target faults on a kept input; see $build_dir/$target-replay.log" >&2
       tail -n 60 "$build_dir/$target-replay.log" >&2
@@ -115,13 +144,12 @@ for target in "${targets[@]}"; do
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|#[0-9]+ *DONE' "$build_dir/$target.log" || true
   if [ "${ZEMBRA_FUZZ_KEEP:-1}" != 0 ]; then
     before=$(find "$kept" -type f | wc -l)
-    "$build_dir/$target" -merge=1 -rss_limit_mb=4096 -timeout=20 "$kept" "$corpus" \
-      >"$build_dir/$target-merge.log" 2>&1 || {
-        echo "FAIL: merging into $kept; see $build_dir/$target-merge.log" >&2
-        status=1
-        continue
-      }
-    echo "kept corpus $kept: $before -> $(find "$kept" -type f | wc -l) inputs, $(du -sh "$kept" | cut -f1)"
+    if ! merge_into_kept "$target" "$kept" "$corpus" >"$build_dir/$target-merge.log" 2>&1; then
+      echo "FAIL: merging into $kept; see $build_dir/$target-merge.log" >&2
+      status=1
+      continue
+    fi
+    echo "kept corpus $kept: $before -> $(find "$kept" -type f | wc -l) inputs, $(du -sh --apparent-size "$kept" | cut -f1)"
   fi
 done
 exit $status
