@@ -10,4 +10,10 @@ bash scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build "$build_dir"
 cd "$build_dir"
-ctest --output-on-failure -j2
+status=0
+ctest --output-on-failure -j2 || status=$?
+# ctest keeps what each test printed: show the pytest suites' own summaries.
+awk '/^[0-9]+\/[0-9]+ Test: /{name=$3}
+     /^[0-9]+ (passed|failed|skipped|errors?)(, [0-9]+ [a-z]+)* in [0-9.]+s/{print "pytest " name ": " $0}' \
+  Testing/Temporary/LastTest.log
+exit $status
