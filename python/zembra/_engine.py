@@ -177,8 +177,7 @@ class Engine:
         # The helper reads, sizes, allocates and parses in one call without
         # the GIL; the result then owns that memory, and the arrays view it.
         owned = ctypes.c_void_p()
-        # The helper reads standard input for "-": a file of that name is "./-".
-        name = os.fsencode(os.path.join(".", path) if path == "-" else path)
+        name = _helper_path(path)
         if self._parse_file(self._handle, name, mask, ctypes.byref(owned), None, 0) != 0:
             read_file(path)  # raises the OSError that says why (FileNotFoundError, ...)
             raise OSError(f"cannot parse {path}")
@@ -197,7 +196,6 @@ class Engine:
         data = _foreign(view.data or 0, view.size, owner)
         return Beatmap._new(record, memory, start or 0, data, view.data or 0, mask, path, self, owner)
 
-
     def _parse_copies(self, path, mask, names, copy):
         """Copies of the arrays ``names`` (``"hit_objects"``, ...) of the
         file at ``path``, made by ``copy(address, size, dtype)``, the
@@ -205,7 +203,7 @@ class Engine:
         file when they need no text, with little Python work per file (it
         holds the GIL)."""
         owned = ctypes.c_void_p()
-        name = os.fsencode(os.path.join(".", path) if path == "-" else path)
+        name = _helper_path(path)
         if self._parse_file(self._handle, name, mask, ctypes.byref(owned), None, 0) != 0:
             read_file(path)  # raises the OSError that says why
             raise OSError(f"cannot parse {path}")
@@ -226,11 +224,16 @@ class Engine:
         print it; None when the file parses."""
         owned = ctypes.c_void_p()
         message = ctypes.create_string_buffer(1024)
-        name = os.fsencode(os.path.join(".", path) if path == "-" else path)
+        name = _helper_path(path)
         if self._parse_file(self._handle, name, mask, ctypes.byref(owned), message, len(message)) == 0:
             self._result_free(owned)
             return None
         return message.value.decode(errors="surrogateescape")
+
+
+def _helper_path(path):
+    # The helper reads standard input for "-": a file of that name is "./-".
+    return os.fsencode(os.path.join(".", path) if path == "-" else path)
 
 
 class _Owned:
