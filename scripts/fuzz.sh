@@ -142,6 +142,8 @@ for target in "${targets[@]}"; do
     continue
   fi
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|#[0-9]+ *DONE' "$build_dir/$target.log" || true
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build_dir/$target.log" | tail -n 1)
+  echo "fuzzed: $target, ${executions:-?} executions in ${seconds} s, no fault"
   if [ "${ZEMBRA_FUZZ_KEEP:-1}" != 0 ]; then
     before=$(find "$kept" -type f | wc -l)
     if ! merge_into_kept "$target" "$kept" "$corpus" >"$build_dir/$target-merge.log" 2>&1; then
