@@ -14,6 +14,7 @@
 
 #include "bit_masks.h"
 #include "engine_config.h"
+#include "load_block16.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
@@ -27,17 +28,6 @@ ZEMBRA_INLINE __m256i load_block(const char* p, const char* end) {
     const ptrdiff_t n = end - p;
     for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
-}
-
-// The bytes [p, end) as a 16-byte vector; bytes past `end` read as zero.
-ZEMBRA_INLINE __m128i load_block16(const char* p, const char* end) {
-    if (ZEMBRA_LIKELY(end - p >= 16)) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    alignas(16) unsigned char tail[16] = {};
-    const ptrdiff_t n = end - p;
-    for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
 }
 
 // 32 bytes of value B, in a constant table. GCC builds _mm256_set1_epi8 of

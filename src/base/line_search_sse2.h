@@ -15,20 +15,9 @@
 
 #include "bit_masks.h"
 #include "engine_config.h"
+#include "load_block16.h"
 
 ZEMBRA_NAMESPACE_BEGIN
-
-// The bytes [p, end) as a 16-byte vector; bytes past `end` read as zero.
-// Requires p < end.
-ZEMBRA_INLINE __m128i load_block16(const char* p, const char* end) {
-    if (ZEMBRA_LIKELY(end - p >= 16)) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    alignas(16) unsigned char tail[16] = {};
-    const ptrdiff_t n = end - p;
-    for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-}
 
 // Bit i set when byte i equals b (bits 16 to 31 clear).
 ZEMBRA_INLINE uint32_t eq_mask16(__m128i v, char b) {
