@@ -1,8 +1,8 @@
 # The engine: a static core per variant and a shared library per variant
 # that exports zembra_engine_v2 alone.
 #   - AVX2 (zembra_core_avx2, zembra_engine_avx2): every fast decoder;
-#   - baseline (zembra_core_baseline, zembra_engine_baseline): every reader's
-#     general readers and the byte searches with SSE2, for plain x86-64.
+#   - baseline (zembra_core_baseline, zembra_engine_baseline): the
+#     general readers alone and the byte searches with SSE2, for plain x86-64.
 #     It runs on any x86-64 processor, and it is the reference the tests
 #     and the differential fuzzer hold the AVX2 library against.
 file(GLOB_RECURSE ZEMBRA_CORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
