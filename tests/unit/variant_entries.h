@@ -29,11 +29,11 @@ const char* read_common_columns_baseline(const char* b, const char* e, int32_t v
 
 // One timing-point line [b, e) by the general line reader, with the comma
 // mask the section reader would hand it; false when the line is rejected.
-bool parse_timing_point_line_baseline(const char* b, const char* e, const char* input_end,
-                                    int32_t time_offset, TimingPoint* out);
+bool parse_timing_point_line_baseline(const char* b, const char* e, const char* input_end, int32_t time_offset,
+                                      zembra::TimingPoint* out);
 
 // A slider's control point "X:Y" after the '|' at sep.
 const char* read_path_point_baseline(const char* sep, const char* e, bool whole, bool after_letter,
-                                   const char* input_end, PathPoint* out);
+                                     const char* input_end, zembra::PathPoint* out);
 
 }  // namespace zembra_test

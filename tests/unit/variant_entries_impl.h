@@ -36,15 +36,15 @@ const char* read_common_columns_baseline(const char* b, const char* e, int32_t v
     return after;
 }
 
-bool parse_timing_point_line_baseline(const char* b, const char* e, const char* input_end,
-                                    int32_t time_offset, TimingPoint* out) {
+bool parse_timing_point_line_baseline(const char* b, const char* e, const char* input_end, int32_t time_offset,
+                                      zembra::TimingPoint* out) {
     const uint64_t mask =
         e - b <= zembra::kCommaMaskLineLimit ? zembra::comma_mask64(b, e, input_end) : 0;
     return zembra::parse_timing_point_line(b, e, mask, time_offset, out);
 }
 
 const char* read_path_point_baseline(const char* sep, const char* e, bool whole, bool after_letter,
-                                   const char* input_end, PathPoint* out) {
+                                     const char* input_end, zembra::PathPoint* out) {
     return zembra::read_path_point(sep, e, whole, after_letter, input_end, out);
 }
 #endif
