@@ -133,7 +133,7 @@ int main() {
     const struct {
         const char* name;
         const char* path;
-    } libraries[] = {{"fast", ZEMBRA_ENGINE_PATH}, {"baseline", ZEMBRA_BASELINE_ENGINE_PATH}};
+    } libraries[] = {{"avx2", ZEMBRA_ENGINE_PATH}, {"baseline", ZEMBRA_BASELINE_ENGINE_PATH}};
     for (const auto& library : libraries) {
         const EngineInterface* engine = load(library.path);
         if (engine == nullptr) {

@@ -2,7 +2,7 @@
 // cut at every block boundary, absurdly long lines and digit runs, huge
 // sliders, starved arrays and odd section orders. Whatever the engine makes
 // of them, every call must keep the record contract (check_contract) and the
-// fast and scalar libraries must write the same bytes (compare_calls).
+// AVX2 and baseline libraries must write the same bytes (compare_calls).
 //
 // These cases hold for every reader, finished or not; what a reader makes of
 // each line is tested beside that reader.
@@ -31,7 +31,7 @@ constexpr SectionMask kEverything = 0x3FE;
 
 // One case on both libraries, each on a freshly sentinel-filled record;
 // the input ends at a PROT_NONE page. Returns the first fault. `counts`, if
-// given, receives the fast library's element counts.
+// given, receives the AVX2 library's element counts.
 CheckResult run_case(std::string_view text, SectionMask mask, const Capacities& caps,
                      const RecordInit& init = nullptr, uint64_t* counts = nullptr) {
     static LibraryPair pair;
@@ -349,7 +349,7 @@ TEST(AdversarialSizes, MillionEmptyLines) {
         BeatmapFixture f;
         f.map.FormatVersion = 3;
         const GuardedBuffer input(text);
-        f.parse(fast_engine(), input.view(), kEverything);
+        f.parse(avx2_engine(), input.view(), kEverything);
         EXPECT_EQ(f.map.FormatVersion, 14);
     }
 }
@@ -503,7 +503,7 @@ TEST(AdversarialCapacities, EveryCapacityZero) {
 TEST(AdversarialCapacities, EveryArrayWithoutStorage) {
     // A host that wants none of the arrays may pass no storage at all.
     const GuardedBuffer input(rich_map(128));
-    for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
+    for (const EngineInterface* engine : {avx2_engine(), baseline_engine()}) {
         BeatmapFixture f(Capacities::all(0));
         f.map.Breaks.items = nullptr;
         f.map.ComboColours.items = nullptr;
@@ -559,7 +559,7 @@ TEST(AdversarialCapacities, RoomPastWhatThirtyTwoBitIndicesReach) {
     // the parse is the one with ample room (only the elements written need
     // storage behind them).
     const GuardedBuffer input(rich_map(128));
-    for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
+    for (const EngineInterface* engine : {avx2_engine(), baseline_engine()}) {
         BeatmapFixture ample;
         ample.parse(engine, input.view(), kEverything);
         BeatmapFixture vast;
@@ -625,7 +625,7 @@ TEST(AdversarialStructure, ByteOrderMarkAlone) {
         }
         // No header: FormatVersion keeps the caller's value; the end step still
         // runs, since the input is not empty.
-        for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
+        for (const EngineInterface* engine : {avx2_engine(), baseline_engine()}) {
             BeatmapFixture f;
             f.map.FormatVersion = 77;
             f.map.Mode = 0;

@@ -1,6 +1,6 @@
 // The key-value, [Events] and [Colours] sections through the export: a
 // small hand-written file on a sentinel-filled record, checked member by
-// member, and the fast library held against the baseline one.
+// member, and the AVX2 library held against the baseline one.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -107,7 +107,7 @@ void expect_same_result(const GuardedBuffer& input, const Capacities& caps = {},
 
 TEST(SectionsInterface, HandWrittenFileFillsEveryMemberItSets) {
     const GuardedBuffer input(kFile);
-    ParsedFile run(fast_engine(), input);
+    ParsedFile run(avx2_engine(), input);
     const Beatmap& m = run.fixture.map;
 
     EXPECT_EQ(m.FormatVersion, 14);
@@ -216,7 +216,7 @@ TEST(SectionsInterface, OldVersionAndSmallCapacities) {
     caps.breaks = 1;
     caps.colours = 1;
     caps.velocity_presets = 2;
-    ParsedFile run(fast_engine(), input, caps);
+    ParsedFile run(avx2_engine(), input, caps);
     const Beatmap& m = run.fixture.map;
 
     EXPECT_EQ(m.PreviewTime, 1024) << "versions before 5 are shifted by 24";
@@ -250,7 +250,7 @@ TEST(SectionsInterface, KeysSharingAKnownKeysHashAreNotThatKey) {
         "hfEfDLA:same length\n"
         "FuVoFDXBEkV:longer\n"
         "Title:t\n");
-    ParsedFile run(fast_engine(), input);
+    ParsedFile run(avx2_engine(), input);
     const Beatmap& m = run.fixture.map;
     EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, Creator), 16));
     EXPECT_EQ(text(m.Title, input), "t");
@@ -261,7 +261,7 @@ TEST(SectionsInterface, KeysSharingAKnownKeysHashAreNotThatKey) {
 
 TEST(SectionsInterface, UnrequestedSectionsSetNothing) {
     const GuardedBuffer input(kFile);
-    ParsedFile run(fast_engine(), input, {}, ZEMBRA_SECTION_BIT(SectionColours));
+    ParsedFile run(avx2_engine(), input, {}, ZEMBRA_SECTION_BIT(SectionColours));
     const Beatmap& m = run.fixture.map;
     EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, AudioFilename), 16));
     EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, Title), 16));

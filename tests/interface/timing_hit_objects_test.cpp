@@ -1,6 +1,6 @@
 // [TimingPoints] and [HitObjects] through the export of both libraries: a
 // small hand-written file, its elements and counters, the untouched rest of
-// the record, the canaries, and the fast library against the baseline one.
+// the record, the canaries, and the AVX2 library against the baseline one.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -24,13 +24,13 @@ inline const EngineInterface* load_engine(const char* path) {
 }
 
 // The AVX2 library (fast paths on).
-inline const EngineInterface* fast_engine() {
+inline const EngineInterface* avx2_engine() {
     static const EngineInterface* engine = load_engine(ZEMBRA_ENGINE_PATH);
     return engine;
 }
 
 // The baseline library: every fast path off, the byte searches with SSE2;
-// the reference the fast one is held against.
+// the reference the AVX2 one is held against.
 inline const EngineInterface* baseline_engine() {
     static const EngineInterface* engine = load_engine(ZEMBRA_BASELINE_ENGINE_PATH);
     return engine;
@@ -43,7 +43,7 @@ struct NamedEngine {
 
 // Both libraries: every behaviour of the driver holds for each.
 inline std::array<NamedEngine, 2> both_engines() {
-    return {{{"fast", fast_engine()}, {"baseline", baseline_engine()}}};
+    return {{{"avx2", avx2_engine()}, {"baseline", baseline_engine()}}};
 }
 
 }  // namespace zembra_test

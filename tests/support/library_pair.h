@@ -50,7 +50,7 @@ struct LibraryPair {
             init(fast.map);
             init(baseline.map);
         }
-        fast.parse(fast_engine(), input.view(), mask);
+        fast.parse(avx2_engine(), input.view(), mask);
         baseline.parse(baseline_engine(), input.view(), mask);
         const CallSetup sf = setup_of(fast, input);
         const CallSetup ss = setup_of(baseline, input);

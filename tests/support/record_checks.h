@@ -265,7 +265,7 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
 // two inputs may live at different addresses; each array pointer must still
 // be the caller's own. Bytes the records leave undefined (element padding,
 // PathSegment.Degree without HasDegree) are skipped unless `strict` is set:
-// no host may read them, so the fast and scalar routes are free to differ
+// no host may read them, so the fast and general routes are free to differ
 // there.
 
 namespace detail {

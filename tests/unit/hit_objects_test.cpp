@@ -321,7 +321,7 @@ TEST(FastColumns, ShapeAndValues) {
     for (const Case& c : cases) {
         GuardedBuffer buf(c.line);
         zembra::FastColumnValues fc{};
-        ASSERT_EQ(zembra::decode_fast_columns_scalar(buf.data(), buf.end(), &fc), c.fast)
+        ASSERT_EQ(zembra::decode_fast_columns_by_definition(buf.data(), buf.end(), &fc), c.fast)
             << c.why;
         if (!c.fast) continue;
         EXPECT_EQ(fc.x, c.x) << c.why;
@@ -334,7 +334,7 @@ TEST(FastColumns, ShapeAndValues) {
     // Bytes after the line end never extend a column.
     GuardedBuffer buf("1,2,3,1,0123,x");
     zembra::FastColumnValues fc{};
-    ASSERT_TRUE(zembra::decode_fast_columns_scalar(buf.data(), buf.data() + 10, &fc));
+    ASSERT_TRUE(zembra::decode_fast_columns_by_definition(buf.data(), buf.data() + 10, &fc));
     EXPECT_EQ(fc.hit_sound, 1u);
     EXPECT_EQ(fc.terminator, buf.data() + 10);
 }
