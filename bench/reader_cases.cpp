@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench_input.h"
-#include "base/int_scan.h"
+#include "format/int_scan.h"
 #include "base/line_scan.h"
 #include "fields/decimal_fields.h"
 #include "fields/int_fields.h"

@@ -96,11 +96,7 @@ void parse(const StrView* input, Beatmap* out, const SectionMask* sections) {
     }
     const char* p = input->data;
     const char* const end = p + input->size;
-    if (input->size >= 3 && static_cast<unsigned char>(p[0]) == 0xEF &&
-        static_cast<unsigned char>(p[1]) == 0xBB && static_cast<unsigned char>(p[2]) == 0xBF) {
-        p += 3;
-    }
-    p = read_header(p, end, out);
+    p = read_header(skip_byte_order_mark(p, end), end, out);
 
     ParseState state{};
     state.TimeOffset = out->FormatVersion < 5 ? 24 : 0;

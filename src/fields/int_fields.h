@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../base/int_scan.h"
+#include "../format/int_scan.h"
 #include "../base/line_scan.h"
 #include "zembra_engine.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../base/engine_config.h"
-#include "../base/int_scan.h"
+#include "../format/int_scan.h"
 #include "zembra_engine.h"
 
 ZEMBRA_NAMESPACE_BEGIN

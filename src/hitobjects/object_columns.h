@@ -5,14 +5,12 @@
 #include <cstdint>
 
 #include "../base/engine_config.h"
+#include "../format/format_versions.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 
 inline constexpr float kPositionBound = 131072.0f;
 inline constexpr double kObjectTimeBound = 2147483647.0;
-
-// Files below this format version keep whole positions only.
-inline constexpr int32_t kFractionalPositionsVersion = 128;
 
 // Truncation toward zero through a signed 32-bit integer, so that -0.5 and
 // -0 both become +0. Positions are bounded by kPositionBound, so the

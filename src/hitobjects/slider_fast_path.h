@@ -29,7 +29,7 @@
 
 #include "../base/digit_words.h"
 #include "../base/engine_config.h"
-#include "../base/int_scan.h"
+#include "../format/int_scan.h"
 #include "../fields/int_fields.h"
 #include "slider_text_fields.h"
 #include "zembra_engine.h"

@@ -4,10 +4,11 @@
 // a buffer or a counting pre-pass.
 #include "slider_path.h"
 
-#include "../base/int_scan.h"
+#include "../format/int_scan.h"
 #include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
+#include "../format/curve_letters.h"
 #include "colon_lists.h"
 #include "object_columns.h"
 #include "slider_fast_path.h"
@@ -31,15 +32,6 @@ ZEMBRA_INLINE uint64_t usable_capacity(uint64_t capacity, uint64_t limit) {
 constexpr int64_t kMaxSlides = 9000;
 constexpr double kLengthBound = 131072.0;
 
-// 'B', 'C', 'L' and 'P' as bits 0, 1, 10 and 14 above 'B': one subtraction
-// and one bit test.
-ZEMBRA_INLINE bool is_curve_letter(char c) {
-    constexpr uint32_t kLetters = (1u << ('B' - 'B')) | (1u << ('C' - 'B')) |
-                                  (1u << ('L' - 'B')) | (1u << ('P' - 'B'));
-    const uint32_t i = static_cast<uint32_t>(static_cast<unsigned char>(c)) - uint32_t{'B'};
-    return i < 32 && ((kLetters >> i) & 1u) != 0;
-}
-
 // The typed run being read: its letter, degree and first point (an index in
 // PathPoints).
 struct PathRun {
@@ -49,7 +41,8 @@ struct PathRun {
     uint64_t start;
 };
 
-// A 'B' directly followed by a digit carries a degree of 1 to 2147483647.
+// The degree letter directly followed by a digit carries a degree of 1 to
+// 2147483647.
 // Moves *p past the degree and its trailing blanks. False on a bad degree;
 // true (with no degree) when no digit follows.
 ZEMBRA_INLINE bool read_degree(char letter, const char** p, const char* e, PathRun* run) {
@@ -57,7 +50,7 @@ ZEMBRA_INLINE bool read_degree(char letter, const char** p, const char* e, PathR
     run->degree = 0;
     // The letter is tested last: which letter a slider has is unpredictable,
     // while a digit after it almost never comes.
-    if (*p >= e || !is_digit(**p) || letter != 'B') return true;
+    if (*p >= e || !is_digit(**p) || letter != kDegreeLetter) return true;
     int64_t v = 0;
     const char* after = read_int_field(*p, e, &v);
     if (after == *p || v < 1) return false;
@@ -119,7 +112,7 @@ namespace {
 ZEMBRA_NOINLINE const char* read_general_point(Beatmap* out, ElementCounts* counts, const char* p,
                                                const char* e, const char* input_end, PathRun* run,
                                                uint64_t entry_points) {
-    const bool typed_runs = out->FormatVersion >= kFractionalPositionsVersion;
+    const bool typed_runs = out->FormatVersion >= kTypedSegmentsVersion;
     const uint64_t point_capacity = usable_capacity(out->PathPoints.count, kPathIndexLimit);
     ++p;
     bool pending = false;
@@ -276,7 +269,7 @@ ZEMBRA_INLINE bool read_tail(Beatmap* out, ElementCounts* counts, HitObject* obj
 
     // The last run is recorded when the path has typed runs at all: a
     // single letter without a degree needs no segment.
-    const bool typed_runs = out->FormatVersion >= kFractionalPositionsVersion;
+    const bool typed_runs = out->FormatVersion >= kTypedSegmentsVersion;
     if (typed_runs && (counts->PathSegments != entry_segments || first_has_degree)) {
         if (!close_run(out, counts, run, entry_points)) return false;
     }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../base/int_scan.h"
+#include "../format/int_scan.h"
 #include "../base/parse_state.h"
 #include "slider_fast_path.h"
 #include "zembra_engine.h"

@@ -1,7 +1,7 @@
 // The [Colours] reader: key-value lines whose value is "red,green,blue".
 // Only "Combo1" to "Combo8" are kept, in line order; any line whose value is
 // not a colour is counted, whatever its key.
-#include "../base/int_scan.h"
+#include "../format/int_scan.h"
 #include "../base/line_scan.h"
 #include "../fields/int_fields.h"
 #include "key_value_lines.h"

@@ -1,6 +1,6 @@
 #include "key_value_lines.h"
 
-#include "../base/int_scan.h"
+#include "../format/int_scan.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

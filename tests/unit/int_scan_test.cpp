@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "base/int_scan.h"
+#include "format/int_scan.h"
 #include "support/guarded_buffer.h"
 
 namespace zembra {

@@ -1,5 +1,5 @@
 // identify_section: a header line is a known section only when its whole
-// untrimmed text is one of the eight names, byte for byte.
+// untrimmed text is one of the eight header texts, byte for byte.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -35,6 +35,8 @@ TEST(IdentifySection, Table) {
     for (const auto& c : cases) {
         zembra_test::GuardedBuffer buf(c.line);
         EXPECT_EQ(identify_section(buf.data(), buf.end()), c.id) << c.why << ": " << c.line;
+        // The plain lookup the helper's sizing uses, over the same texts.
+        EXPECT_EQ(section_of_header_text(buf.data(), buf.end()), c.id) << c.why << ": " << c.line;
     }
 }
 

@@ -1,11 +1,12 @@
-// scan_int64: the signed decimal prefix scanner under every integer reader.
+// scan_int64: how the file writes an integer (an optional sign and a run of
+// digits), the scanner under every integer reader and the format version.
 #pragma once
 
 #include <cstdint>
 
-#include "engine_config.h"
+#include "format_namespace.h"
 
-ZEMBRA_NAMESPACE_BEGIN
+ZEMBRA_FORMAT_BEGIN
 
 ZEMBRA_INLINE bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9u; }
 
@@ -44,4 +45,4 @@ ZEMBRA_INLINE const char* scan_int64(const char* begin, const char* end, int64_t
     return p;
 }
 
-ZEMBRA_NAMESPACE_END
+ZEMBRA_FORMAT_END
