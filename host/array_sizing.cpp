@@ -1,4 +1,6 @@
 // zembra_size_arrays: capacities from the per-section tallies.
+#include "array_sizing.h"
+
 #include <algorithm>
 
 #include "section_tally.h"
@@ -10,10 +12,9 @@ bool wanted(zembra::SectionMask sections, zembra::SectionId id) { return (sectio
 
 }  // namespace
 
-extern "C" void zembra_size_arrays(const char* data, uint64_t size, zembra::SectionMask sections,
-                                   ZembraCapacities* capacities) {
-    zembra_host::InputTally tally;
-    zembra_host::tally_input(data, size, &tally);
+namespace zembra_host {
+
+ZembraCapacities capacities_of(const InputTally& tally, zembra::SectionMask sections) {
     const auto& events = tally.sections[zembra::SectionEvents];
     const auto& colours = tally.sections[zembra::SectionColours];
     const auto& timing = tally.sections[zembra::SectionTimingPoints];
@@ -45,7 +46,16 @@ extern "C" void zembra_size_arrays(const char* data, uint64_t size, zembra::Sect
     // A presets line holds at most one item more than it has commas, and the
     // engine's default list needs three.
     if (wanted(sections, zembra::SectionEditor)) c.VelocityPresets = std::max<uint64_t>(3, editor.commas + 1);
-    *capacities = c;
+    return c;
+}
+
+}  // namespace zembra_host
+
+extern "C" void zembra_size_arrays(const char* data, uint64_t size, zembra::SectionMask sections,
+                                   ZembraCapacities* capacities) {
+    zembra_host::InputTally tally;
+    zembra_host::tally_input(data, size, &tally);
+    *capacities = zembra_host::capacities_of(tally, sections);
 }
 
 extern "C" uint64_t zembra_capacity_bytes(const ZembraCapacities* c) {

@@ -24,6 +24,7 @@ struct ZembraEngine {
 
 namespace {
 
+using zembra_host::quoted;
 using zembra_host::report;
 
 #if defined(_WIN32)
@@ -156,24 +157,24 @@ extern "C" ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engi
     const bool baseline = names_baseline_library(chosen);
     if (!baseline && !avx2) {
         return report(ZEMBRA_ERROR_CPU,
-                      "this processor (or its operating system) lacks AVX2, which " + chosen +
+                      "this processor (or its operating system) lacks AVX2, which " + quoted(chosen) +
                           " needs: it needs an x86-64 processor with AVX2, FMA, BMI1, BMI2, LZCNT and POPCNT "
                           "and an operating system that saves the YMM registers; the baseline library " +
-                          library_beside_helper(kBaselineFile) + " runs on any x86-64 processor",
+                          quoted(library_beside_helper(kBaselineFile)) + " runs on any x86-64 processor",
                       error, error_size);
     }
     std::string why;
     void* handle = open_library(chosen, &why);
-    if (handle == nullptr) return report(ZEMBRA_ERROR_LOAD, "cannot load " + chosen + ": " + why, error, error_size);
+    if (handle == nullptr) return report(ZEMBRA_ERROR_LOAD, "cannot load " + quoted(chosen) + ": " + quoted(why), error, error_size);
     void* entry = find_entry(handle);
     if (entry == nullptr) {
         close_library(handle);
-        return report(ZEMBRA_ERROR_LOAD, chosen + " has no zembra_engine_v2 export", error, error_size);
+        return report(ZEMBRA_ERROR_LOAD, quoted(chosen) + " has no zembra_engine_v2 export", error, error_size);
     }
     const zembra::EngineInterface* iface = reinterpret_cast<ZembraEngineEntry>(entry)();
     if (iface == nullptr || iface->version != 1 || iface->parse == nullptr) {
         close_library(handle);
-        return report(ZEMBRA_ERROR_LOAD, chosen + " returned an unusable interface record", error, error_size);
+        return report(ZEMBRA_ERROR_LOAD, quoted(chosen) + " returned an unusable interface record", error, error_size);
     }
     ZembraEngine* loaded = new (std::nothrow) ZembraEngine;
     if (loaded == nullptr) {

@@ -1,7 +1,9 @@
 // The values hosts give members that a file may leave unset, and the section
 // names the tools and bindings take.
 #include <cstring>
+#include <string_view>
 
+#include "format/section_names.h"
 #include "zembra_host.h"
 
 extern "C" const char* zembra_host_version(void) {
@@ -35,9 +37,12 @@ extern "C" void zembra_set_defaults(zembra::Beatmap* map) {
     map->BeatmapSetID = -1;
 }
 
+extern "C" const char* zembra_section_name(int id) {
+    const std::string_view name = id > 0 ? zembra_host::section_name(static_cast<unsigned>(id)) : std::string_view();
+    return name.empty() ? nullptr : name.data();  // NUL-terminated in the table
+}
+
 extern "C" int zembra_section_mask_from_names(const char* names, zembra::SectionMask* mask) {
-    static const char* const kNames[] = {"General", "Editor", "Metadata", "Difficulty", "Events",
-                                         "TimingPoints", "Colours", "HitObjects", "Unknown"};
     if (names == nullptr || mask == nullptr) return 0;
     zembra::SectionMask result = 0;
     const char* p = names;
@@ -48,8 +53,8 @@ extern "C" int zembra_section_mask_from_names(const char* names, zembra::Section
             result |= ZEMBRA_ALL_SECTIONS;
         } else if (length != 0) {
             bool found = false;
-            for (unsigned id = 1; id <= 9; ++id) {
-                if (std::strlen(kNames[id - 1]) == length && std::memcmp(kNames[id - 1], p, length) == 0) {
+            for (unsigned id = 1; id <= zembra_host::kSectionNames.size(); ++id) {
+                if (zembra_host::section_name(id) == std::string_view(p, length)) {
                     result |= ZEMBRA_SECTION_BIT(id);
                     found = true;
                 }

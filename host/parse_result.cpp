@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include "array_sizing.h"
 #include "host_error.h"
+#include "section_tally.h"
 #include "zembra_host.h"
 
 struct ZembraResult {
@@ -18,10 +20,12 @@ struct ZembraResult {
     char* input = nullptr;  // malloc'd; may be null for an empty input
     uint64_t input_size = 0;
     void* arrays = nullptr;  // malloc'd, every array in one block
+    bool has_format_header = false;
 };
 
 namespace {
 
+using zembra_host::quoted;
 using zembra_host::report;
 
 void free_result(ZembraResult* r) {
@@ -45,7 +49,12 @@ bool allocate_arrays(ZembraResult* r) {
 
 ZembraStatus parse_owned_input(const ZembraEngine* engine, ZembraResult* r, zembra::SectionMask sections,
                                ZembraResult** result, char* error, size_t error_size) {
-    zembra_size_arrays(r->input, r->input_size, sections, &r->capacities);
+    // One pass over the input both sizes the arrays and reads the header
+    // lines.
+    zembra_host::InputTally tally;
+    zembra_host::tally_input(r->input, r->input_size, &tally);
+    r->capacities = zembra_host::capacities_of(tally, sections);
+    r->has_format_header = tally.has_format_header;
     zembra_set_defaults(&r->map);
     if (!allocate_arrays(r)) {
         free_result(r);
@@ -107,7 +116,8 @@ extern "C" ZembraStatus zembra_read_file(const char* path, char** data, uint64_t
     const bool from_stdin = std::strcmp(path, "-") == 0;
     std::FILE* f = from_stdin ? stdin : std::fopen(path, "rb");
     if (f == nullptr) {
-        return report(ZEMBRA_ERROR_IO, std::string("cannot open ") + path + ": " + std::strerror(errno), error,
+        const int open_errno = errno;
+        return report(ZEMBRA_ERROR_IO, "cannot open " + quoted(path) + ": " + std::strerror(open_errno), error,
                       error_size);
     }
     errno = 0;
@@ -119,9 +129,9 @@ extern "C" ZembraStatus zembra_read_file(const char* path, char** data, uint64_t
     std::free(*data);
     *data = nullptr;
     *size = 0;
-    if (!read) return report(ZEMBRA_ERROR_MEMORY, std::string("out of memory reading ") + path, error, error_size);
+    if (!read) return report(ZEMBRA_ERROR_MEMORY, "out of memory reading " + quoted(path), error, error_size);
     return report(ZEMBRA_ERROR_IO,
-                  std::string("cannot read ") + path + ": " + std::strerror(saved_errno ? saved_errno : EIO), error,
+                  "cannot read " + quoted(path) + ": " + std::strerror(saved_errno ? saved_errno : EIO), error,
                   error_size);
 }
 
@@ -163,14 +173,29 @@ extern "C" ZembraStatus zembra_parse_bytes(const ZembraEngine* engine, const cha
     return parse_owned_input(engine, r, sections, result, error, error_size);
 }
 
-extern "C" const zembra::Beatmap* zembra_result_beatmap(const ZembraResult* result) { return &result->map; }
+namespace {
+
+// What the accessors give for no result: zeroed, so every array is empty and
+// every text view null.
+constexpr zembra::Beatmap kNoRecord{};
+constexpr ZembraCapacities kNoCapacities{};
+
+}  // namespace
+
+extern "C" const zembra::Beatmap* zembra_result_beatmap(const ZembraResult* result) {
+    return result ? &result->map : &kNoRecord;
+}
 
 extern "C" zembra::StrView zembra_result_input(const ZembraResult* result) {
-    return zembra::StrView{result->input, result->input_size};
+    return result ? zembra::StrView{result->input, result->input_size} : zembra::StrView{nullptr, 0};
 }
 
 extern "C" const ZembraCapacities* zembra_result_capacities(const ZembraResult* result) {
-    return &result->capacities;
+    return result ? &result->capacities : &kNoCapacities;
+}
+
+extern "C" int zembra_result_has_format_header(const ZembraResult* result) {
+    return result != nullptr && result->has_format_header;
 }
 
 extern "C" void zembra_result_free(ZembraResult* result) { free_result(result); }

@@ -1,18 +1,20 @@
 #include "section_tally.h"
 
-#include <cstring>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "format/curve_letters.h"
+#include "format/format_versions.h"
+#include "format/int_scan.h"
+#include "format/line_rules.h"
+#include "format/section_names.h"
+#include "header_lines.h"
 
 namespace zembra_host {
 
 namespace {
 
-constexpr bool is_terminator(unsigned char b) { return b == '\n' || b == '\r'; }
-constexpr bool is_curve_letter(unsigned char b) { return b == 'B' || b == 'C' || b == 'L' || b == 'P'; }
-constexpr bool is_digit(unsigned char b) { return static_cast<unsigned char>(b - '0') < 10; }
 constexpr bool counts_marks(TallyKind k) { return k == TallyKind::HitObjects || k == TallyKind::TypedHitObjects; }
 
 // The definition, byte by byte, over [p, limit); a header line is read up to
@@ -21,10 +23,10 @@ template <TallyKind K>
 const char* tally_bytes(const char* p, const char* limit, const char* end, TallyCarry* c,
                         SectionTally* t) {
     for (; p < limit; ++p) {
-        const unsigned char b = static_cast<unsigned char>(*p);
-        const bool term = is_terminator(b);
+        const char b = *p;
+        const bool term = is_line_end_byte(b);
         if (!term && c->after_terminator) {
-            if (b == '[' && is_section_header_line(p, line_end(p, end))) return p;
+            if (b == kSectionHeaderOpen && is_section_header(p, line_end(p, end))) return p;
             ++t->line_starts;
         }
         if constexpr (K == TallyKind::Editor) t->commas += b == ',';
@@ -33,12 +35,10 @@ const char* tally_bytes(const char* p, const char* limit, const char* end, Tally
             t->curve_letters += is_curve_letter(b);
         }
         if constexpr (K == TallyKind::TypedHitObjects) {
-            // A degree follows 'B' only; 'C' is counted with it because the
-            // two differ in one bit, which the block loop tests at once.
             t->letters_after_pipe += is_curve_letter(b) && c->after_pipe;
-            t->degree_starts += is_digit(b) && c->after_b;
+            t->degree_starts += is_digit(b) && c->after_degree_letter;
             c->after_pipe = b == '|';
-            c->after_b = b == 'B' || b == 'C';
+            c->after_degree_letter = b == kDegreeLetter;
         }
         c->after_terminator = term;
     }
@@ -92,16 +92,22 @@ inline __m128i previous_lanes(__m128i mask, __m128i carry) {
 inline __m128i last_lane(__m128i mask) { return _mm_srli_si128(mask, 15); }
 
 inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i bytes_equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
 inline __m128i terminators(__m128i v) {
-    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    return _mm_or_si128(bytes_equal(v, kLineEndBytes[0]), bytes_equal(v, kLineEndBytes[1]));
 }
 // '[' bytes that start a line: only these can open a section header.
 inline __m128i line_opening_brackets(__m128i v, __m128i after_term) {
-    return _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('[')), after_term);
+    return _mm_and_si128(bytes_equal(v, kSectionHeaderOpen), after_term);
+}
+inline __m128i curve_letters(__m128i v) {
+    __m128i letters = _mm_setzero_si128();
+    for (const char letter : kCurveLetters) letters = _mm_or_si128(letters, bytes_equal(v, letter));
+    return letters;
 }
 
 struct Carries {
-    __m128i term, pipe, b;
+    __m128i term, pipe, degree_letter;
 };
 
 // Counts one block that holds no section header. after_term is the block's
@@ -111,15 +117,11 @@ inline void count_block(__m128i v, __m128i term, __m128i after_term, Carries* ca
     lanes->line_starts = _mm_sub_epi8(lanes->line_starts, _mm_andnot_si128(term, after_term));
     carry->term = last_lane(term);
     if constexpr (K == TallyKind::Editor) {
-        lanes->commas = _mm_sub_epi8(lanes->commas, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+        lanes->commas = _mm_sub_epi8(lanes->commas, bytes_equal(v, ','));
     }
     if constexpr (counts_marks(K)) {
-        const __m128i pipe = _mm_cmpeq_epi8(v, _mm_set1_epi8('|'));
-        // 'B' and 'C' differ in the lowest bit only.
-        const __m128i b_or_c =
-            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE))), _mm_set1_epi8('B'));
-        const __m128i letter = _mm_or_si128(
-            b_or_c, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('L')), _mm_cmpeq_epi8(v, _mm_set1_epi8('P'))));
+        const __m128i pipe = bytes_equal(v, '|');
+        const __m128i letter = curve_letters(v);
         lanes->pipes = _mm_sub_epi8(lanes->pipes, pipe);
         lanes->curve_letters = _mm_sub_epi8(lanes->curve_letters, letter);
         if constexpr (K == TallyKind::TypedHitObjects) {
@@ -127,12 +129,13 @@ inline void count_block(__m128i v, __m128i term, __m128i after_term, Carries* ca
             // signed 8-bit value, is below -118.
             const __m128i digit =
                 _mm_cmpgt_epi8(_mm_set1_epi8(-118), _mm_add_epi8(v, _mm_set1_epi8(0x50)));
+            const __m128i degree_letter = bytes_equal(v, kDegreeLetter);
             lanes->letters_after_pipe = _mm_sub_epi8(lanes->letters_after_pipe,
                                                      _mm_and_si128(letter, previous_lanes(pipe, carry->pipe)));
-            lanes->degree_starts =
-                _mm_sub_epi8(lanes->degree_starts, _mm_and_si128(digit, previous_lanes(b_or_c, carry->b)));
+            lanes->degree_starts = _mm_sub_epi8(
+                lanes->degree_starts, _mm_and_si128(digit, previous_lanes(degree_letter, carry->degree_letter)));
             carry->pipe = last_lane(pipe);
-            carry->b = last_lane(b_or_c);
+            carry->degree_letter = last_lane(degree_letter);
         }
     }
 }
@@ -143,13 +146,14 @@ inline void count_block(__m128i v, __m128i term, __m128i after_term, Carries* ca
 // past the end of the input.
 template <TallyKind K>
 const char* tally_blocks(const char* p, const char* end, TallyCarry* c, SectionTally* t) {
-    Carries carry{carry_vector(c->after_terminator), carry_vector(c->after_pipe), carry_vector(c->after_b)};
+    Carries carry{carry_vector(c->after_terminator), carry_vector(c->after_pipe),
+                  carry_vector(c->after_degree_letter)};
     LaneCounts lanes;
     int blocks = 0;  // since the lanes were last folded
     auto sync_out = [&] {
         c->after_terminator = carry_flag(carry.term);
         c->after_pipe = carry_flag(carry.pipe);
-        c->after_b = carry_flag(carry.b);
+        c->after_degree_letter = carry_flag(carry.degree_letter);
     };
     while (end - p >= 16) {
         if (blocks > 250) {
@@ -188,7 +192,8 @@ const char* tally_blocks(const char* p, const char* end, TallyCarry* c, SectionT
             sync_out();
             const char* stop = tally_bytes<K>(p, p + 16, end, c, t);
             if (stop != p + 16) return stop;
-            carry = Carries{carry_vector(c->after_terminator), carry_vector(c->after_pipe), carry_vector(c->after_b)};
+            carry = Carries{carry_vector(c->after_terminator), carry_vector(c->after_pipe),
+                            carry_vector(c->after_degree_letter)};
         } else {
             count_block<K>(v, term, after_term, &carry, &lanes);
             ++blocks;
@@ -223,69 +228,13 @@ const char* tally_dispatch(const char* p, const char* end, TallyKind kind, Tally
     return tally_kind<TallyKind::Plain>(p, end, c, t, scalar);
 }
 
-struct SectionName {
-    const char* text;
-    zembra::SectionId id;
-};
-constexpr SectionName kSectionNames[] = {
-    {"[General]", zembra::SectionGeneral},   {"[Editor]", zembra::SectionEditor},
-    {"[Metadata]", zembra::SectionMetadata}, {"[Difficulty]", zembra::SectionDifficulty},
-    {"[Events]", zembra::SectionEvents},     {"[TimingPoints]", zembra::SectionTimingPoints},
-    {"[Colours]", zembra::SectionColours},   {"[HitObjects]", zembra::SectionHitObjects},
-};
-
 TallyKind kind_of(zembra::SectionId id, bool typed_paths) {
     if (id == zembra::SectionEditor) return TallyKind::Editor;
     if (id == zembra::SectionHitObjects) return typed_paths ? TallyKind::TypedHitObjects : TallyKind::HitObjects;
     return TallyKind::Plain;
 }
 
-constexpr bool is_line_blank(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
-
-bool is_blank_or_comment(const char* p, const char* eol) {
-    while (p < eol && is_line_blank(static_cast<unsigned char>(*p))) ++p;
-    return p == eol || (eol - p >= 2 && p[0] == '/' && p[1] == '/');
-}
-
-// The number after the header text: an optional sign and a run of digits,
-// saturated and clamped to the signed 32-bit range. False without a digit.
-bool scan_version(const char* p, const char* eol, int32_t* version) {
-    bool negative = false;
-    if (p < eol && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    const char* digits = p;
-    uint64_t magnitude = 0;
-    for (; p < eol && is_digit(static_cast<unsigned char>(*p)); ++p) {
-        if (magnitude <= 0x80000000u) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (p == digits) return false;
-    if (negative) {
-        *version = magnitude >= 0x80000000u ? INT32_MIN : -static_cast<int32_t>(magnitude);
-    } else {
-        *version = magnitude > 0x7FFFFFFFu ? INT32_MAX : static_cast<int32_t>(magnitude);
-    }
-    return true;
-}
-
 }  // namespace
-
-const char* line_end(const char* p, const char* end) {
-    while (p < end && !is_terminator(static_cast<unsigned char>(*p))) ++p;
-    return p;
-}
-
-bool is_section_header_line(const char* p, const char* eol) {
-    if (p == eol || *p != '[') return false;
-    while (eol > p && (eol[-1] == ' ' || eol[-1] == '\t')) --eol;
-    return eol - p >= 2 && eol[-1] == ']';
-}
-
-zembra::SectionId section_of_header(const char* p, const char* eol) {
-    const size_t length = static_cast<size_t>(eol - p);
-    for (const SectionName& name : kSectionNames) {
-        if (std::strlen(name.text) == length && std::memcmp(name.text, p, length) == 0) return name.id;
-    }
-    return zembra::SectionUnknown;
-}
 
 const char* tally_until_header(const char* p, const char* end, TallyKind kind, TallyCarry* carry,
                                SectionTally* tally) {
@@ -297,51 +246,22 @@ const char* tally_until_header_scalar(const char* p, const char* end, TallyKind 
     return tally_dispatch(p, end, kind, carry, tally, true);
 }
 
-bool read_header_version(const char* p, const char* first_section, int32_t* version) {
-    static constexpr char kHeader[] = "osu file format v";
-    constexpr size_t kHeaderSize = sizeof kHeader - 1;
-    bool found = false;
-    while (p < first_section) {
-        if (is_terminator(static_cast<unsigned char>(*p))) {
-            ++p;
-            continue;
-        }
-        const char* eol = line_end(p, first_section);
-        if (!is_blank_or_comment(p, eol) && static_cast<size_t>(eol - p) >= kHeaderSize) {
-            for (const char* q = p; static_cast<size_t>(eol - q) >= kHeaderSize; ++q) {
-                if (std::memcmp(q, kHeader, kHeaderSize) == 0) {
-                    found = scan_version(q + kHeaderSize, eol, version) || found;
-                    break;
-                }
-            }
-        }
-        p = eol;
-    }
-    return found;
-}
-
 void tally_input(const char* data, uint64_t size, InputTally* out, bool scalar) {
     *out = InputTally{};
     if (size == 0) return;
-    const char* p = data;
     const char* const end = data + size;
-    if (size >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-
-    // The lines before the first section hold no elements; the tally only
-    // finds where the first section begins.
-    TallyCarry carry;
-    carry.after_terminator = true;
-    SectionTally ignored;
-    const char* const header_lines = p;
-    p = tally_dispatch(p, end, TallyKind::Plain, &carry, &ignored, scalar);
-    int32_t version = 0;
-    out->typed_paths = !read_header_version(header_lines, p, &version) || version >= 128;
+    // The lines before the first section hold no elements, only the
+    // format's header line.
+    const HeaderLines header = read_header_lines(skip_byte_order_mark(data, end), end);
+    out->has_format_header = header.has_format_header;
+    out->typed_paths = !header.has_version || header.version >= kTypedSegmentsVersion;
+    const char* p = header.first_section;
     while (p < end) {
         const char* eol = line_end(p, end);
-        const zembra::SectionId id = section_of_header(p, eol);
+        const zembra::SectionId id = section_of_header_text(p, eol);
         // The scan resumes on the header's own terminator (or the end), so
         // the header line is not counted and the next line starts a line.
-        carry = TallyCarry{};
+        TallyCarry carry;
         SectionTally section;
         p = tally_dispatch(eol, end, kind_of(id, out->typed_paths), &carry, &section, scalar);
         out->sections[id] += section;

@@ -2,11 +2,12 @@
 // can write: the starts of non-empty lines and the separators that slider
 // paths and preset lists are made of.
 //
-// Sections are recognised as the engine recognises them: a section header
-// line starts at the first byte of the input (after a byte-order mark) or
-// right after an LF or CR, begins with '[', and ends in ']' once trailing
-// spaces and tabs are cut; its text is one of the eight names only when the
-// whole line, untrimmed, equals "[General]", ..., "[HitObjects]".
+// Lines, sections, curve letters and the version that turns on typed
+// segments are recognised by the engine's own rules (src/format/): a section
+// header line starts at the first byte of the input (after a byte-order
+// mark) or right after an LF or CR, begins with '[', and ends in ']' once
+// trailing spaces and tabs are cut; its text names one of the eight sections
+// only when the whole line, untrimmed, is that section's header text.
 //
 // The scalar functions are the definition; the 16-byte SSE2 loop in front of
 // them gives the same counts and positions (tests hold one against the
@@ -35,7 +36,7 @@ struct SectionTally {
     uint64_t pipes = 0;               // HitObjects only: '|'
     uint64_t curve_letters = 0;       // HitObjects only: 'B', 'C', 'L', 'P'
     uint64_t letters_after_pipe = 0;  // TypedHitObjects only: a curve letter right after '|'
-    uint64_t degree_starts = 0;       // TypedHitObjects only: an ASCII digit right after 'B' or 'C'
+    uint64_t degree_starts = 0;       // TypedHitObjects only: an ASCII digit right after the degree letter
 
     SectionTally& operator+=(const SectionTally& o) {
         line_starts += o.line_starts;
@@ -53,7 +54,7 @@ struct SectionTally {
 struct TallyCarry {
     bool after_terminator = false;
     bool after_pipe = false;
-    bool after_b = false;
+    bool after_degree_letter = false;
 };
 
 // Counts the bytes of [p, end) into `tally` until the first section header
@@ -66,28 +67,16 @@ const char* tally_until_header(const char* p, const char* end, TallyKind kind, T
 const char* tally_until_header_scalar(const char* p, const char* end, TallyKind kind,
                                       TallyCarry* carry, SectionTally* tally);
 
-// The engine's test for a section header line [p, eol).
-bool is_section_header_line(const char* p, const char* eol);
-
-// The section a header line [p, eol) opens: 1 to 8 for the eight names, 9
-// (unknown) for any other header text.
-zembra::SectionId section_of_header(const char* p, const char* eol);
-
-// The end of the line that starts at p: its first LF or CR, or end.
-const char* line_end(const char* p, const char* end);
-
 // Per-section tallies of a whole input, indexed by SectionId (0 unused).
 struct InputTally {
     SectionTally sections[10];
     // Whether the path segments were counted: false when the header lines
     // set a format version below 128, under which no segment is written.
     bool typed_paths = true;
+    // Whether a line before the first section carries the format's header
+    // text (see header_lines.h).
+    bool has_format_header = false;
 };
-
-// The format version the header lines before the first section set, read as
-// the engine reads it (the last line carrying the header text wins). False
-// when no line sets one: the version is then the caller's.
-bool read_header_version(const char* p, const char* first_section, int32_t* version);
 
 // Walks the whole input: the header lines, then every section, each counted
 // with the kind its id calls for. `scalar` selects the definition.

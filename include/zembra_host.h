@@ -71,6 +71,34 @@ typedef struct ZembraCapacities {
 ZEMBRA_HOST_API void zembra_size_arrays(const char* data, uint64_t size, ZembraSectionMask sections,
                                         ZembraCapacities* capacities);
 
+/* One bit per array, in the order of ZembraCapacities, for
+ * zembra_full_arrays. */
+#define ZEMBRA_ARRAY_BREAKS (1u << 0)
+#define ZEMBRA_ARRAY_COMBO_COLOURS (1u << 1)
+#define ZEMBRA_ARRAY_TIMING_POINTS (1u << 2)
+#define ZEMBRA_ARRAY_HIT_OBJECTS (1u << 3)
+#define ZEMBRA_ARRAY_SLIDERS (1u << 4)
+#define ZEMBRA_ARRAY_PATH_SEGMENTS (1u << 5)
+#define ZEMBRA_ARRAY_PATH_POINTS (1u << 6)
+#define ZEMBRA_ARRAY_VELOCITY_PRESETS (1u << 7)
+
+/* After a parse of `size` bytes at `data` under `sections` into `map`, whose
+ * arrays had the capacities `capacities` before the call: the arrays that ran
+ * out of room, so that the engine may have left elements of them out (it
+ * refuses such a line and counts it in RejectedLines, or leaves the default
+ * velocity presets out when fewer than 3 fit), as ZEMBRA_ARRAY_* bits.
+ * 0 means no element was left out for lack of room: every rejected line, if
+ * any, is the file's own doing. A bit is set when the array's capacity is
+ * below what the input can need (zembra_size_arrays) and the parse shows
+ * signs of running out (rejected lines; for breaks, colours, timing points
+ * and hit objects also a count that reached the capacity; for the presets
+ * none written); so a set bit says "may have", 0 says "did not". With
+ * RejectedLines 0 the answer needs no sizing pass. Arrays sized by
+ * zembra_size_arrays never run out, so the owned results of zembra_parse_file
+ * and zembra_parse_bytes always give 0 here. */
+ZEMBRA_HOST_API uint32_t zembra_full_arrays(const ZembraBeatmap* map, const ZembraCapacities* capacities,
+                                            const char* data, uint64_t size, ZembraSectionMask sections);
+
 /* Bytes that arrays of these capacities take together. */
 ZEMBRA_HOST_API uint64_t zembra_capacity_bytes(const ZembraCapacities* capacities);
 
@@ -88,10 +116,32 @@ ZEMBRA_HOST_API void zembra_attach_arrays(ZembraBeatmap* map, const ZembraCapaci
  * SliderMultiplier 1.4, SliderTickRate 1. Text members stay null views. */
 ZEMBRA_HOST_API void zembra_set_defaults(ZembraBeatmap* map);
 
-/* Section names as the tools take them: a comma-separated list of General,
- * Editor, Metadata, Difficulty, Events, TimingPoints, Colours, HitObjects,
- * Unknown, or "all". Returns 1 and sets *mask, or 0 for an unknown name. */
+/* ---- The format ------------------------------------------------------------ */
+
+/* The name of section `id`, as the tools, the masks and the bindings spell
+ * it: for ids 1 to 8 (ZEMBRA_SECTION_GENERAL ... ZEMBRA_SECTION_HIT_OBJECTS)
+ * the known sections, whose header line is the name in brackets; for
+ * ZEMBRA_SECTION_UNKNOWN (9) "Unknown", which stands for every other
+ * section; NULL for any other id. A static string, never to be freed.
+ * Bindings take their list of names from here. */
+ZEMBRA_HOST_API const char* zembra_section_name(int id);
+
+/* Section names as the tools take them: a comma-separated list of the names
+ * zembra_section_name gives (General, ..., HitObjects, Unknown), or "all".
+ * Returns 1 and sets *mask, or 0 for an unknown name. */
 ZEMBRA_HOST_API int zembra_section_mask_from_names(const char* names, ZembraSectionMask* mask);
+
+/* 1 when `size` bytes at `data` are a beatmap by their header line: a line
+ * before the first section header (after an optional UTF-8 byte-order
+ * mark) that is neither blank nor a comment carries the format's header text,
+ * the text the format version follows (the engine's own rule; the version
+ * number itself may be missing). 0 otherwise: an empty input, text without
+ * the header line, a header line only after the first section, random bytes.
+ * The engine parses such input all the same (into an empty-looking record
+ * with the caller's format version), so a host that walks folders tells maps
+ * from other files with this. Reads only the lines before the first section
+ * header. */
+ZEMBRA_HOST_API int zembra_has_format_header(const char* data, uint64_t size);
 
 /* ---- Status ------------------------------------------------------------ */
 
@@ -105,7 +155,10 @@ typedef enum ZembraStatus {
 } ZembraStatus;
 
 /* Every call that can fail takes an optional buffer for a one-line message
- * (NUL-terminated, cut to fit); pass NULL and 0 to go without. */
+ * (NUL-terminated, cut to fit); pass NULL and 0 to go without. A buffer of
+ * ZEMBRA_ERROR_SIZE bytes holds every message whole: the helper shortens
+ * the paths it quotes (keeping their ends) so that no message is longer. */
+#define ZEMBRA_ERROR_SIZE 1024
 
 /* ---- Processor check ----------------------------------------------------- */
 
@@ -146,16 +199,20 @@ typedef struct ZembraEngine ZembraEngine;
 ZEMBRA_HOST_API ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engine,
                                                 char* error, size_t error_size);
 
+/* The library's interface record, valid until zembra_engine_unload; NULL for
+ * NULL. */
 ZEMBRA_HOST_API const ZembraEngineInterface* zembra_engine_interface(const ZembraEngine* engine);
 
-/* The path the library was loaded from. */
+/* The path the library was loaded from; "" for NULL. */
 ZEMBRA_HOST_API const char* zembra_engine_path(const ZembraEngine* engine);
 
 /* Which library served: ZEMBRA_VARIANT_BASELINE for the baseline library,
  * ZEMBRA_VARIANT_AVX2 for any other (by file name, as above); "" for NULL. */
 ZEMBRA_HOST_API const char* zembra_engine_variant(const ZembraEngine* engine);
 
-/* Unloads the library. Nothing parsed through it may be running. */
+/* Unloads the library. Nothing parsed through it may be running; results
+ * already made (ZembraResult) stay valid, since they own everything they
+ * hold. NULL is ignored. */
 ZEMBRA_HOST_API void zembra_engine_unload(ZembraEngine* engine);
 
 /* Where zembra_engine_load looks when given no path (the environment
@@ -186,7 +243,12 @@ typedef struct ZembraResult ZembraResult;
 /* Reads the whole file (a path of "-" reads standard input), sizes the arrays
  * with zembra_size_arrays, sets the defaults, zeroes the counters and parses
  * the sections in `sections`. On success *result owns the input bytes, the
- * record and its arrays; free it with zembra_result_free. */
+ * record and its arrays; free it with zembra_result_free. It holds nothing
+ * of the engine: it may outlive zembra_engine_unload.
+ *
+ * Any bytes parse: an input that is no beatmap (empty, an image, text without
+ * the format's header line) gives ZEMBRA_OK and a record of defaults with no
+ * elements; zembra_result_has_format_header tells it apart. */
 ZEMBRA_HOST_API ZembraStatus zembra_parse_file(const ZembraEngine* engine, const char* path, ZembraSectionMask sections,
                                                ZembraResult** result, char* error, size_t error_size);
 
@@ -196,15 +258,25 @@ ZEMBRA_HOST_API ZembraStatus zembra_parse_bytes(const ZembraEngine* engine, cons
                                                 ZembraSectionMask sections, ZembraResult** result, char* error,
                                                 size_t error_size);
 
+/* The accessors answer NULL with an empty record (no elements, null text
+ * views), an empty input, zero capacities and 0, never a crash. Everything
+ * they return lives until zembra_result_free. */
+
 /* The filled record: counts on return, text views into the result's input. */
 ZEMBRA_HOST_API const ZembraBeatmap* zembra_result_beatmap(const ZembraResult* result);
 
 /* The input bytes the text views point into. */
 ZEMBRA_HOST_API ZembraStrView zembra_result_input(const ZembraResult* result);
 
-/* The capacities the arrays were given. */
+/* The capacities the arrays were given (enough for every element: see
+ * zembra_full_arrays). */
 ZEMBRA_HOST_API const ZembraCapacities* zembra_result_capacities(const ZembraResult* result);
 
+/* 1 when the input is a beatmap by its header line, by the rule of
+ * zembra_has_format_header; 0 otherwise. */
+ZEMBRA_HOST_API int zembra_result_has_format_header(const ZembraResult* result);
+
+/* Frees the result and everything it owns; NULL is ignored. */
 ZEMBRA_HOST_API void zembra_result_free(ZembraResult* result);
 
 #ifdef __cplusplus

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +273,106 @@ TEST(HostParsing, ManyThreadsAtOnce) {
     for (int g : good) EXPECT_EQ(g, 50);
 }
 
+// What may outlive what, and what is left of a moved-from object: a result
+// outlives its engine; moved-from results, records and engines are empty,
+// their views empty and their parses clean errors.
+TEST(HostLifetimes, AResultOutlivesItsEngine) {
+    std::unique_ptr<zembra::Result> kept;
+    {
+        const zembra::Engine engine = zembra::Engine::load(ZEMBRA_ENGINE_PATH);
+        kept = std::make_unique<zembra::Result>(engine.parse_bytes(example_bytes()));
+    }
+    EXPECT_EQ(zembra::text((*kept)->Title), "Morning Walk");
+    EXPECT_EQ(kept->hit_objects().size(), 9u);
+    EXPECT_EQ(kept->points_of(kept->sliders()[0]).size(), kept->sliders()[0].PointCount);
+}
+
+TEST(HostLifetimes, MovedFromObjectsAreEmpty) {
+    zembra::Engine engine = zembra::Engine::load(ZEMBRA_ENGINE_PATH);
+    zembra::Result result = engine.parse_bytes(example_bytes());
+    const zembra::Slider first = result.sliders()[0];
+    const zembra::Result moved_result = std::move(result);
+    EXPECT_EQ(moved_result.hit_objects().size(), 9u);
+    EXPECT_TRUE(result.hit_objects().empty());  // NOLINT(bugprone-use-after-move): the point of the test
+    EXPECT_TRUE(result.sliders().empty());
+    EXPECT_TRUE(result.points_of(first).empty());
+    EXPECT_TRUE(result.input().empty());
+    EXPECT_EQ(result->Title.data, nullptr);
+    EXPECT_EQ(result.map().HitObjects.count, 0u);
+    EXPECT_EQ(result.capacities().HitObjects, 0u);
+    EXPECT_FALSE(result.has_format_header());
+
+    zembra::Record record(zembra::size_arrays(example_bytes()));
+    const std::string bytes = example_bytes();
+    record.parse(engine.interface_record(), bytes, ZEMBRA_ALL_SECTIONS);
+    zembra::Record moved_record = std::move(record);
+    EXPECT_EQ(moved_record.map().HitObjects.count, 9u);
+    EXPECT_EQ(record.map().HitObjects.items, nullptr);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(record.map().HitObjects.count, 0u);
+    EXPECT_EQ(record.capacities().HitObjects, 0u);
+    record.parse(engine.interface_record(), bytes, ZEMBRA_ALL_SECTIONS);  // usable again: it grows
+    EXPECT_EQ(record.map().HitObjects.count, 9u);
+
+    const zembra::Engine moved_engine = std::move(engine);
+    EXPECT_EQ(moved_engine.variant(), "avx2");
+    EXPECT_EQ(engine.interface_record(), nullptr);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(engine.path(), "");
+    EXPECT_EQ(engine.variant(), "");
+    try {
+        engine.parse_bytes(bytes);
+        ADD_FAILURE() << "parsed through a moved-from engine";
+    } catch (const zembra::Error& e) {
+        EXPECT_EQ(e.status(), ZEMBRA_ERROR_ARGUMENT);
+        EXPECT_NE(std::string(e.what()).find("moved from"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(record.parse(nullptr, bytes, ZEMBRA_ALL_SECTIONS), zembra::Error);
+}
+
+TEST(HostLifetimes, TheCAccessorsAnswerNoResultWithAnEmptyOne) {
+    const ZembraBeatmap* map = zembra_result_beatmap(nullptr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->HitObjects.count, 0u);
+    EXPECT_EQ(map->Title.data, nullptr);
+    EXPECT_EQ(zembra_result_input(nullptr).size, 0u);
+    EXPECT_EQ(zembra_result_capacities(nullptr)->PathPoints, 0u);
+    EXPECT_EQ(zembra_result_has_format_header(nullptr), 0);
+    zembra_result_free(nullptr);
+    EXPECT_EQ(zembra_engine_interface(nullptr), nullptr);
+    EXPECT_STREQ(zembra_engine_path(nullptr), "");
+    zembra_engine_unload(nullptr);
+}
+
+// Every message fits whole in ZEMBRA_ERROR_SIZE bytes, however long the
+// paths it quotes: the part that says what to do comes last and survives.
+TEST(HostErrors, EveryMessageFitsInTheErrorSize) {
+    std::string long_dir = std::string(ZEMBRA_BINARY_DIR) + "/";
+    for (int i = 0; i < 15; ++i) long_dir += std::string(200, 'd') + "/";
+    const auto fits = [](const char* message, const char* tail) {
+        const std::string m = message;
+        EXPECT_LT(m.size(), size_t{ZEMBRA_ERROR_SIZE} - 1) << m;
+        EXPECT_EQ(m.rfind(tail), m.size() - std::strlen(tail)) << m;
+    };
+    char message[ZEMBRA_ERROR_SIZE];
+    ZembraEngine* engine = nullptr;
+    {
+        ScopedEnv seam("ZEMBRA_ASSUME_NO_AVX2", "1");
+        ASSERT_EQ(zembra_engine_load((long_dir + "libzembra_engine_avx2.so.0").c_str(), &engine, message,
+                                     sizeof message),
+                  ZEMBRA_ERROR_CPU);
+        fits(message, "runs on any x86-64 processor");
+    }
+    ASSERT_EQ(zembra_engine_load((long_dir + "engine.so").c_str(), &engine, message, sizeof message),
+              ZEMBRA_ERROR_LOAD);
+    fits(message, "No such file or directory");
+    const zembra::Engine loaded = zembra::Engine::load(ZEMBRA_ENGINE_PATH);
+    try {
+        loaded.parse_file(long_dir + "map.txt");
+        ADD_FAILURE() << "parsed a missing file";
+    } catch (const zembra::Error& e) {
+        fits(e.what(), "/map.txt: No such file or directory");
+    }
+}
+
 TEST(HostDefaults, SectionNames) {
     struct Case {
         const char* names;
@@ -291,6 +392,29 @@ TEST(HostDefaults, SectionNames) {
         zembra::SectionMask mask = 12345;
         EXPECT_EQ(zembra_section_mask_from_names(c.names, &mask), c.ok ? 1 : 0) << c.names;
         EXPECT_EQ(mask, c.ok ? c.mask : 12345u) << c.names;
+    }
+}
+
+// The exported names, which the bindings take instead of lists of their own:
+// each id's name, and each name selects its own id's bit.
+TEST(HostDefaults, SectionNamesByIdForTheBindings) {
+    const struct {
+        int id;
+        const char* name;
+    } cases[] = {{-1, nullptr}, {0, nullptr},         {1, "General"},    {2, "Editor"},
+                 {3, "Metadata"}, {4, "Difficulty"},  {5, "Events"},     {6, "TimingPoints"},
+                 {7, "Colours"},  {8, "HitObjects"},  {9, "Unknown"},    {10, nullptr}};
+    for (const auto& c : cases) {
+        const char* name = zembra_section_name(c.id);
+        if (c.name == nullptr) {
+            EXPECT_EQ(name, nullptr) << c.id;
+            continue;
+        }
+        ASSERT_NE(name, nullptr) << c.id;
+        EXPECT_STREQ(name, c.name);
+        zembra::SectionMask mask = 0;
+        EXPECT_EQ(zembra_section_mask_from_names(name, &mask), 1);
+        EXPECT_EQ(mask, ZEMBRA_SECTION_BIT(static_cast<unsigned>(c.id))) << name;
     }
 }
 
