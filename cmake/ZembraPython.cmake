@@ -67,7 +67,7 @@ if(ZEMBRA_BUILD_TESTS)
     add_test(NAME python_dask COMMAND ${_zembra_pytest} ${_zembra_tests}/test_dask.py)
     add_test(NAME python_install COMMAND ${_zembra_pytest} ${_zembra_tests}/test_install.py)
     set_tests_properties(python_package python_dask python_install PROPERTIES
-      ENVIRONMENT "ZEMBRA_BUILD_DIR=${PROJECT_BINARY_DIR};ZEMBRA_LIBRARY=$<TARGET_SONAME_FILE:zembra_engine_avx2>"
+      ENVIRONMENT "ZEMBRA_BUILD_DIR=${PROJECT_BINARY_DIR};ZEMBRA_LIBRARY=$<TARGET_SONAME_FILE:zembra_engine_avx2>;ZEMBRA_LAYOUT_TABLE=$<TARGET_FILE:zembra_layout_table>"
       TIMEOUT 600)
   endif()
 endif()

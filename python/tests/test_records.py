@@ -1,7 +1,10 @@
-"""The NumPy dtypes and ctypes mirrors against the layout the C header pins."""
+"""The NumPy dtypes and ctypes mirrors against the layout the C compiler gives
+the public header's records, as the build's layout table program prints it
+(tests/layout/layout_table.c, which every binding's layout check reads)."""
 
 import ctypes
-import re
+import os
+import subprocess
 
 import pytest
 
@@ -9,32 +12,71 @@ import zembra
 from zembra import _layout as L
 from zembra import _library
 
-from conftest import REPOSITORY
+from conftest import BUILD_DIR
 
-MIRRORS = {"StrView": L.StrView, "BreakPeriod": L.BreakPeriod, "TimingPoint": L.TimingPoint,
-           "HitObject": L.HitObject, "Slider": L.Slider, "PathSegment": L.PathSegment, "PathPoint": L.PathPoint,
-           "EngineInterface": L.EngineInterface, "Beatmap": L.Beatmap}
+MIRRORS = {"StrView": L.StrView, "OutArray": L.OutArray, "BreakPeriod": L.BreakPeriod,
+           "TimingPoint": L.TimingPoint, "HitObject": L.HitObject, "Slider": L.Slider,
+           "PathSegment": L.PathSegment, "PathPoint": L.PathPoint, "EngineInterface": L.EngineInterface,
+           "ZembraCapacities": L.ZembraCapacities, "Beatmap": L.Beatmap}
+
+# The class of a member's C type, as the table prints it, and the ctypes
+# types that match it.
+SCALAR_KINDS = {"char": ctypes.c_char, "uint8": ctypes.c_uint8, "int32": ctypes.c_int32,
+                "uint32": ctypes.c_uint32, "int64": ctypes.c_int64, "uint64": ctypes.c_uint64,
+                "float32": ctypes.c_float, "float64": ctypes.c_double}
 
 
-def header_pins():
-    text = (REPOSITORY / "include" / "zembra_engine.h").read_text()
-    offsets = re.findall(r"ZEMBRA_AT\(Zembra(\w+), (\w+), (\d+)\)", text)
-    sizes = re.findall(r"sizeof\(Zembra(\w+)\) == (\d+)", text)
-    assert len(offsets) > 80 and len(sizes) >= 9, "the header's pins moved: update this reader"
-    return [(t, m, int(o)) for t, m, o in offsets], [(t, int(s)) for t, s in sizes]
+def kind_matches(kind, ctype):
+    if kind in SCALAR_KINDS:
+        return ctype is SCALAR_KINDS[kind]
+    if kind == "pointer":
+        return ctype in (ctypes.c_void_p, ctypes.c_char_p)
+    if kind == "bytes":
+        return issubclass(ctype, ctypes.Array) and ctype._type_ is ctypes.c_uint8
+    if kind == "StrView":
+        return ctype is L.StrView
+    return kind == "struct" and issubclass(ctype, ctypes.Structure)
 
 
-def test_mirrors_have_the_offsets_and_sizes_the_header_pins():
-    offsets, sizes = header_pins()
-    for record, member, offset in offsets:
-        assert getattr(MIRRORS[record], member).offset == offset, f"{record}.{member}"
-    for record, size in sizes:
-        if record in MIRRORS:
-            assert ctypes.sizeof(MIRRORS[record]) == size, record
-        elif record == "ComboColour":
-            assert zembra.DTYPES["combo_colours"].itemsize == size
-    # Every member of Beatmap is pinned, so its whole layout was checked.
-    assert {m for r, m, _ in offsets if r == "Beatmap"} == {name for name, _ in L.Beatmap._fields_}
+def layout_table():
+    """structs {name: (size, [(member, offset, size, kind)])}, element sizes
+    {array: size} and aliases {name: (size, kind)}."""
+    program = os.environ.get("ZEMBRA_LAYOUT_TABLE") or str(BUILD_DIR / "zembra_layout_table")
+    if not os.path.exists(program):
+        pytest.skip(f"{program} is not built (it is built with the tests)")
+    structs, elements, aliases = {}, {}, {}
+    for line in subprocess.run([program], check=True, capture_output=True, text=True).stdout.splitlines():
+        tag, *f = line.split()
+        if tag == "struct":
+            structs[f[0]] = (int(f[1]), [])
+        elif tag == "field":
+            structs[f[0]][1].append((f[1], int(f[2]), int(f[3]), f[4]))
+        elif tag == "element":
+            elements[f[1]] = int(f[2])
+        elif tag == "alias":
+            aliases[f[0]] = (int(f[1]), f[2])
+    return structs, elements, aliases
+
+
+def test_mirrors_have_the_members_offsets_sizes_and_kinds_of_the_c_records():
+    structs, _, _ = layout_table()
+    assert set(structs) == set(MIRRORS), "a record without a mirror here, or a mirror of no record"
+    for name, (size, members) in structs.items():
+        mirror = MIRRORS[name]
+        assert ctypes.sizeof(mirror) == size, name
+        assert [m for m, _, _, _ in members] == [m for m, _ in mirror._fields_], name
+        types = dict(mirror._fields_)
+        for member, offset, member_size, kind in members:
+            field = getattr(mirror, member)
+            assert (field.offset, field.size) == (offset, member_size), f"{name}.{member}"
+            assert kind_matches(kind, types[member]), f"{name}.{member} is {kind} in C"
+
+
+def test_dtypes_have_the_element_sizes_of_the_c_arrays():
+    _, elements, aliases = layout_table()
+    assert {c_name: zembra.DTYPES[name].itemsize for c_name, name, _ in L.ARRAYS} == elements
+    assert aliases["ComboColour"] == (zembra.DTYPES["combo_colours"].itemsize, "uint32")
+    assert aliases["SectionMask"] == (ctypes.sizeof(ctypes.c_uint32), "uint32")
 
 
 def test_dtypes_are_the_records_field_for_field():

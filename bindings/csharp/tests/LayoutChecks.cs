@@ -1,6 +1,7 @@
 // The managed records against the C compiler's layout: the table comes from
-// a C program (layout_table.c) that prints sizeof and offsetof of every
-// member of the public headers; each record of the bindings is found by
+// a C program (tests/layout/layout_table.c, which every binding's check
+// reads) that prints sizeof and offsetof of every member of the public
+// headers; each record of the bindings is found by
 // reflection, and every one of its fields (padding included) is matched with
 // a C member by name, ignoring case, and compared in offset, size and type.
 // A C member without a C# field, a C# field without a C member, or a C#

@@ -1,6 +1,7 @@
 /* Prints the binary layout of every record of the public headers as the C
- * compiler lays them out, for the C# layout check to hold the managed
- * declarations against:
+ * compiler lays them out, for each binding's layout check to hold its own
+ * declarations against (the C# structs, the Python ctypes mirrors and NumPy
+ * dtypes; a new binding reads the same table):
  *
  *   struct  NAME SIZE
  *   field   STRUCT MEMBER OFFSET SIZE KIND
