@@ -44,6 +44,10 @@ if(ZEMBRA_INSTALL)
 endif()
 
 if(ZEMBRA_BUILD_TESTS)
+  add_test(NAME version_python_package
+    COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DFILE=${PROJECT_SOURCE_DIR}/python/zembra/_version.py
+            -P ${PROJECT_SOURCE_DIR}/tests/check_python_version.cmake)
+
   set(_zembra_python_skip "")
   if(CMAKE_CROSSCOMPILING)
     set(_zembra_python_skip "a cross build's libraries do not load here")

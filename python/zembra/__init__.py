@@ -49,8 +49,7 @@ from ._engine import SECTION_NAMES, Engine, section_mask
 from ._errors import LibraryNotFoundError, UnsupportedProcessorError, ZembraError
 from ._library import load_engine as _load_engine
 from ._result import KIND_NAMES, Beatmap, ObjectKind, SliderPath, object_kinds
-
-__version__ = "0.2.0"
+from ._version import __version__
 
 __all__ = [
     "parse", "parse_file", "load_engine", "cpu_supports_avx2", "Engine", "Beatmap", "ObjectKind", "SliderPath",

@@ -31,10 +31,11 @@ import threading
 
 from . import _layout as L
 from ._errors import LibraryNotFoundError, UnsupportedProcessorError
+from ._version import __version__
 
 __all__ = []  # internal module
 
-HELPER_FILE = "libzembra_host.so.0"
+HELPER_FILE = "libzembra_host.so." + __version__.split(".")[0]
 VARIANTS = ("avx2", "baseline")
 
 _ZEMBRA_OK, _ZEMBRA_ERROR_CPU = 0, 1

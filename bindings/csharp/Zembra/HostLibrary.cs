@@ -12,7 +12,7 @@ namespace Zembra
     internal sealed unsafe class HostLibrary
     {
         /// <summary>The helper's major version these bindings are written against.</summary>
-        public const int MajorVersion = 0;
+        public const int MajorVersion = BuildVersion.Major;
 
         public static readonly string FileName =
             NativeLoader.IsWindows ? "zembra_host.dll" : "libzembra_host.so." + MajorVersion;
