@@ -1,19 +1,10 @@
-// The values hosts give members that a file may leave unset, and the section
-// names the tools and bindings take.
+// The values hosts give members that a file may leave unset, and the
+// helper's version.
 #include <cstring>
-#include <string_view>
 
-#include "format/section_names.h"
 #include "zembra_host.h"
 
-extern "C" const char* zembra_host_version(void) {
-#define ZEMBRA_STR2(x) #x
-#define ZEMBRA_STR(x) ZEMBRA_STR2(x)
-    return ZEMBRA_STR(ZEMBRA_HOST_VERSION_MAJOR) "." ZEMBRA_STR(ZEMBRA_HOST_VERSION_MINOR) "." ZEMBRA_STR(
-        ZEMBRA_HOST_VERSION_PATCH);
-#undef ZEMBRA_STR
-#undef ZEMBRA_STR2
-}
+extern "C" const char* zembra_host_version(void) { return ZEMBRA_HOST_VERSION_STRING; }
 
 extern "C" void zembra_set_defaults(zembra::Beatmap* map) {
     std::memset(static_cast<void*>(map), 0, sizeof *map);
@@ -35,35 +26,4 @@ extern "C" void zembra_set_defaults(zembra::Beatmap* map) {
     map->TimelineZoom = 1.0;
     map->BeatmapID = -1;
     map->BeatmapSetID = -1;
-}
-
-extern "C" const char* zembra_section_name(int id) {
-    const std::string_view name = id > 0 ? zembra_host::section_name(static_cast<unsigned>(id)) : std::string_view();
-    return name.empty() ? nullptr : name.data();  // NUL-terminated in the table
-}
-
-extern "C" int zembra_section_mask_from_names(const char* names, zembra::SectionMask* mask) {
-    if (names == nullptr || mask == nullptr) return 0;
-    zembra::SectionMask result = 0;
-    const char* p = names;
-    for (;;) {
-        const char* comma = std::strchr(p, ',');
-        const size_t length = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
-        if (length == 3 && std::memcmp(p, "all", 3) == 0) {
-            result |= ZEMBRA_ALL_SECTIONS;
-        } else if (length != 0) {
-            bool found = false;
-            for (unsigned id = 1; id <= zembra_host::kSectionNames.size(); ++id) {
-                if (zembra_host::section_name(id) == std::string_view(p, length)) {
-                    result |= ZEMBRA_SECTION_BIT(id);
-                    found = true;
-                }
-            }
-            if (!found) return 0;
-        }
-        if (comma == nullptr) break;
-        p = comma + 1;
-    }
-    *mask = result;
-    return 1;
 }

@@ -13,29 +13,10 @@ namespace zembra_tools {
 
 namespace {
 
-constexpr const char* kSectionNames[kSectionSlots] = {
-    "(before the first section)", "General", "Editor", "Metadata", "Difficulty", "Events",
-    "TimingPoints", "Colours", "HitObjects", "(unknown sections)"};
-
-// Header line [p, eol): '[' first, ']' last once trailing spaces and tabs
-// are cut. Returns the section id, or 0 when the line is no header.
-uint32_t header_id(const char* p, const char* eol) {
-    if (p >= eol || *p != '[') return 0;
-    while (eol > p && (eol[-1] == ' ' || eol[-1] == '\t')) --eol;
-    if (eol - p < 2 || eol[-1] != ']') return 0;
-    const size_t n = static_cast<size_t>(eol - p - 2);
-    for (uint32_t id = 1; id <= 8; ++id) {
-        if (std::strlen(kSectionNames[id]) == n && std::memcmp(p + 1, kSectionNames[id], n) == 0) {
-            return id;
-        }
-    }
-    return 9;
-}
-
 bool read_file(const std::string& path, std::vector<char>* bytes, std::string* error) {
     char* data = nullptr;
     uint64_t size = 0;
-    char message[512];
+    char message[ZEMBRA_ERROR_SIZE];
     if (zembra_read_file(path.c_str(), &data, &size, message, sizeof message) != ZEMBRA_OK) {
         *error = message;
         return false;
@@ -57,7 +38,12 @@ bool add_file(const std::filesystem::path& path, std::vector<CorpusFile>* files,
 
 }  // namespace
 
-const char* section_label(uint32_t id) { return id < kSectionSlots ? kSectionNames[id] : "?"; }
+const char* section_label(uint32_t id) {
+    if (id == 0) return "(before the first section)";
+    if (id == ZEMBRA_SECTION_UNKNOWN) return "(unknown sections)";
+    const char* name = zembra_section_name(static_cast<int>(id));
+    return name != nullptr ? name : "?";
+}
 
 void index_sections(CorpusFile* file) {
     const char* const base = file->bytes.data();
@@ -69,7 +55,7 @@ void index_sections(CorpusFile* file) {
     while (p < end) {
         const char* eol = p;
         while (eol < end && *eol != '\n' && *eol != '\r') ++eol;
-        const uint32_t id = header_id(p, eol);
+        const uint32_t id = static_cast<uint32_t>(zembra_section_of_line(p, static_cast<uint64_t>(eol - p)));
         if (id != 0) {
             current.size = static_cast<uint64_t>(p - base) - current.begin;
             if (current.size > 0) file->spans.push_back(current);
