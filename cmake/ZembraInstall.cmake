@@ -8,6 +8,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/include/zembra_engine.h
   ${PROJECT_SOURCE_DIR}/include/zembra_host.h
   ${PROJECT_SOURCE_DIR}/include/zembra_host.hpp
+  ${PROJECT_BINARY_DIR}/include/zembra_version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(TARGETS zembra_engine_avx2 zembra_engine_baseline zembra_host
@@ -24,11 +25,19 @@ configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/ZembraEngineConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZembraEngineConfig.cmake
   INSTALL_DESTINATION ${ZEMBRA_CMAKE_PACKAGE_DIR})
-# The binary interface holds within a major version.
+# Which requested versions this one satisfies: while the major version is 0
+# a new minor version may break the interface, so 0.x accepts requests for
+# its own minor version alone (find_package(ZembraEngine 0.1) refuses 0.2.0);
+# from 1.0 on any request for the same major version.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(ZEMBRA_VERSION_COMPATIBILITY SameMinorVersion)
+else()
+  set(ZEMBRA_VERSION_COMPATIBILITY SameMajorVersion)
+endif()
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/ZembraEngineConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY ${ZEMBRA_VERSION_COMPATIBILITY})
 install(FILES
   ${PROJECT_BINARY_DIR}/ZembraEngineConfig.cmake
   ${PROJECT_BINARY_DIR}/ZembraEngineConfigVersion.cmake

@@ -23,6 +23,7 @@
 #include <stdint.h>
 
 #include "zembra_engine.h"
+#include "zembra_version.h"
 
 #if defined(_WIN32)
 #if defined(ZEMBRA_BUILDING_HOST)
@@ -40,11 +41,8 @@
 extern "C" {
 #endif
 
-#define ZEMBRA_HOST_VERSION_MAJOR 0
-#define ZEMBRA_HOST_VERSION_MINOR 2
-#define ZEMBRA_HOST_VERSION_PATCH 0
-
-/* The helper's own version, "MAJOR.MINOR.PATCH". */
+/* The helper's own version, "MAJOR.MINOR.PATCH": the
+ * ZEMBRA_HOST_VERSION_STRING it was built with (zembra_version.h). */
 ZEMBRA_HOST_API const char* zembra_host_version(void);
 
 /* ---- Sizing ------------------------------------------------------------ */
@@ -130,6 +128,14 @@ ZEMBRA_HOST_API const char* zembra_section_name(int id);
  * zembra_section_name gives (General, ..., HitObjects, Unknown), or "all".
  * Returns 1 and sets *mask, or 0 for an unknown name. */
 ZEMBRA_HOST_API int zembra_section_mask_from_names(const char* names, ZembraSectionMask* mask);
+
+/* The section the line [line, line + size) opens, the line taken without its
+ * terminator: 1 to 8 when it is a known section's header line exactly (the
+ * name in brackets, nothing around it), ZEMBRA_SECTION_UNKNOWN for any other
+ * section header line ('[' first, ']' last once trailing spaces and tabs are
+ * cut: "[Events] ", "[x]", "[]"), 0 when it is no section header line. The
+ * engine's own rule, for tools that cut a file into its sections. */
+ZEMBRA_HOST_API int zembra_section_of_line(const char* line, uint64_t size);
 
 /* 1 when `size` bytes at `data` are a beatmap by their header line: a line
  * before the first section header (after an optional UTF-8 byte-order

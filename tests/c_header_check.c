@@ -1,5 +1,6 @@
-/* The public header as a C11 host sees it: it must compile cleanly (its
- * layout pins are static assertions) and the records must be usable. */
+/* The public headers as a C host sees them: they must compile cleanly, as
+ * C11 with the layout pins (static assertions) and as C99 without them, and
+ * the records must be usable. */
 #include <stdio.h>
 
 #include "zembra_engine.h"

@@ -415,7 +415,21 @@ TEST(HostDefaults, SectionNamesByIdForTheBindings) {
         zembra::SectionMask mask = 0;
         EXPECT_EQ(zembra_section_mask_from_names(name, &mask), 1);
         EXPECT_EQ(mask, ZEMBRA_SECTION_BIT(static_cast<unsigned>(c.id))) << name;
+        // A known section's header line is its name in brackets.
+        std::string header = "[";
+        header.append(name).push_back(']');
+        EXPECT_EQ(zembra_section_of_line(header.data(), header.size()), c.id) << header;
     }
+}
+
+TEST(HostDefaults, TheSectionALineOpens) {
+    const struct {
+        std::string line;
+        int id;
+    } cases[] = {{"[General]", 1},     {"[HitObjects]", 8},  {"[Events] ", 9},     {"[Events]\t", 9},
+                 {"[x]", 9},           {"[]", 9},            {" [General]", 0},    {"[General", 0},
+                 {"General", 0},       {"[", 0},             {"", 0},              {"[general]", 9}};
+    for (const auto& c : cases) EXPECT_EQ(zembra_section_of_line(c.line.data(), c.line.size()), c.id) << c.line;
 }
 
 TEST(HostDefaults, TheUsualHostValues) {

@@ -18,11 +18,13 @@ for unwanted in zembra-dump zembra-bench zembra-corpus zembra_unit_tests zembra_
   fi
 done
 cmake --build "$work" >/dev/null
-for assume_no_avx2 in 0 1; do
-  out=$(ZEMBRA_ASSUME_NO_AVX2=$assume_no_avx2 "$work/consumer" "$source/examples/example_map.txt")
-  [ "$out" = "Morning Walk: 9 hit objects, 3 sliders, 4 timing points, 0 rejected lines" ] || {
-    echo "check_subproject: consumer (ZEMBRA_ASSUME_NO_AVX2=$assume_no_avx2) printed: $out" >&2
-    exit 1
-  }
+for consumer in consumer consumer_cpp; do
+  for assume_no_avx2 in 0 1; do
+    out=$(ZEMBRA_ASSUME_NO_AVX2=$assume_no_avx2 "$work/$consumer" "$source/examples/example_map.txt")
+    [ "$out" = "Morning Walk: 9 hit objects, 3 sliders, 4 timing points, 0 rejected lines" ] || {
+      echo "check_subproject: $consumer (ZEMBRA_ASSUME_NO_AVX2=$assume_no_avx2) printed: $out" >&2
+      exit 1
+    }
+  done
 done
 echo "check_subproject: built as a subproject with the libraries and helper alone"
