@@ -30,10 +30,12 @@ def test_pip_install_and_the_summary_of_python_m_zembra(tmp_path, dump_tool):
     # No variable names a library: the installed package remembers its
     # checkout and finds the libraries in the checkout's build tree.
     env = clean_env()
-    code = "import zembra; print(zembra.__file__); print(zembra.parse(b'').library)"
-    package, library = subprocess.run([venv / "bin" / "python", "-c", code], check=True, capture_output=True,
-                                      text=True, cwd=tmp_path, env=env).stdout.split()
+    code = ("import importlib.metadata, zembra; print(zembra.__file__); print(zembra.parse(b'').library); "
+            "print(importlib.metadata.version('zembra') == zembra.__version__)")
+    package, library, same_version = subprocess.run([venv / "bin" / "python", "-c", code], check=True,
+                                                    capture_output=True, text=True, cwd=tmp_path, env=env).stdout.split()
     assert package.startswith(str(venv)) and library == str(checkout / "build" / "libzembra_engine_avx2.so.0")
+    assert same_version == "True", "pip's metadata and zembra.__version__ differ"
 
     # The installed command; test_command compares it with the tool at length.
     ours = subprocess.run([venv / "bin" / "python", "-m", "zembra", EXAMPLE], capture_output=True, cwd=tmp_path,
