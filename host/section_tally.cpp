@@ -1,5 +1,7 @@
 #include "section_tally.h"
 
+#include <utility>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -100,10 +102,54 @@ inline __m128i terminators(__m128i v) {
 inline __m128i line_opening_brackets(__m128i v, __m128i after_term) {
     return _mm_and_si128(bytes_equal(v, kSectionHeaderOpen), after_term);
 }
+// The curve letters in as few byte compares as they allow: two letters that
+// differ in one bit share one compare of the byte with that bit cleared
+// ('B' and 'C'); each other letter takes a compare of its own.
+struct ByteTest {
+    char clear;  // the bit cleared before the compare, or 0
+    char value;
+};
+struct ByteTests {
+    ByteTest tests[sizeof kCurveLetters];
+    size_t count;
+};
+consteval ByteTests curve_letter_tests() {
+    ByteTests t{};
+    bool paired[sizeof kCurveLetters] = {};
+    for (size_t i = 0; i < sizeof kCurveLetters; ++i) {
+        if (paired[i]) continue;
+        ByteTest test{0, kCurveLetters[i]};
+        for (size_t j = i + 1; j < sizeof kCurveLetters; ++j) {
+            const int differ = (kCurveLetters[i] ^ kCurveLetters[j]) & 0xFF;
+            if (!paired[j] && (differ & (differ - 1)) == 0) {
+                test = ByteTest{static_cast<char>(differ), static_cast<char>(kCurveLetters[i] & ~differ)};
+                paired[j] = true;
+                break;
+            }
+        }
+        t.tests[t.count++] = test;
+    }
+    return t;
+}
+inline constexpr ByteTests kCurveLetterTests = curve_letter_tests();
+
+template <size_t I>
+inline __m128i passes_letter_test(__m128i v) {
+    constexpr ByteTest t = kCurveLetterTests.tests[I];
+    if constexpr (t.clear != 0) v = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(~t.clear)));
+    return bytes_equal(v, t.value);
+}
+inline __m128i any_of(__m128i m) { return m; }
+template <typename... Masks>
+inline __m128i any_of(__m128i m, Masks... more) {
+    return _mm_or_si128(m, any_of(more...));
+}
+template <size_t... I>
+inline __m128i curve_letters(__m128i v, std::index_sequence<I...>) {
+    return any_of(passes_letter_test<I>(v)...);
+}
 inline __m128i curve_letters(__m128i v) {
-    __m128i letters = _mm_setzero_si128();
-    for (const char letter : kCurveLetters) letters = _mm_or_si128(letters, bytes_equal(v, letter));
-    return letters;
+    return curve_letters(v, std::make_index_sequence<kCurveLetterTests.count>());
 }
 
 struct Carries {
