@@ -4,11 +4,11 @@
 // a buffer or a counting pre-pass.
 #include "slider_path.h"
 
-#include "../format/int_scan.h"
 #include "../base/line_scan.h"
 #include "../fields/decimal_fields.h"
 #include "../fields/int_fields.h"
 #include "../format/curve_letters.h"
+#include "../format/int_scan.h"
 #include "colon_lists.h"
 #include "object_columns.h"
 #include "slider_fast_path.h"
@@ -41,8 +41,7 @@ struct PathRun {
     uint64_t start;
 };
 
-// The degree letter directly followed by a digit carries a degree of 1 to
-// 2147483647.
+// The degree letter directly followed by a digit carries a degree of 1 to 2147483647.
 // Moves *p past the degree and its trailing blanks. False on a bad degree;
 // true (with no degree) when no digit follows.
 ZEMBRA_INLINE bool read_degree(char letter, const char** p, const char* e, PathRun* run) {
