@@ -10,8 +10,8 @@
 #include "format/format_versions.h"
 #include "format/int_scan.h"
 #include "format/line_rules.h"
-#include "format/section_names.h"
 #include "header_lines.h"
+#include "zembra_host.h"
 
 namespace zembra_host {
 
@@ -304,7 +304,7 @@ void tally_input(const char* data, uint64_t size, InputTally* out, bool scalar) 
     const char* p = header.first_section;
     while (p < end) {
         const char* eol = line_end(p, end);
-        const zembra::SectionId id = section_of_header_text(p, eol);
+        const auto id = static_cast<zembra::SectionId>(zembra_section_of_line(p, static_cast<uint64_t>(eol - p)));
         // The scan resumes on the header's own terminator (or the end), so
         // the header line is not counted and the next line starts a line.
         TallyCarry carry;

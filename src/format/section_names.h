@@ -25,19 +25,12 @@ static_assert(ZEMBRA_SECTION_GENERAL == 1 && ZEMBRA_SECTION_HIT_OBJECTS == kKnow
                   ZEMBRA_SECTION_UNKNOWN == kSectionNames.size(),
               "section ids are 1 to 8 in the order of the names, then unknown");
 
-// The name of section `id` (1 to 9), or an empty view.
-constexpr std::string_view section_name(unsigned id) {
-    return id >= 1 && id <= kSectionNames.size() ? kSectionNames[id - 1] : std::string_view();
-}
-
 // A known section's header line: its name in brackets and nothing else,
 // compared byte for byte (trailing blanks make it an unknown section).
 struct SectionHeaderText {
     char text[16];
     size_t length;
     ZembraSectionId id;
-
-    constexpr std::string_view view() const { return std::string_view(text, length); }
 };
 
 consteval std::array<SectionHeaderText, kKnownSectionCount> section_header_texts() {
@@ -66,16 +59,5 @@ consteval size_t longest_section_header() {
 // No longer header line can name a known section.
 inline constexpr size_t kLongestSectionHeader = longest_section_header();
 static_assert(kLongestSectionHeader < sizeof(SectionHeaderText{}.text));
-
-// The id of the header line [p, eol), untrimmed: 1 to 8 when it is exactly
-// one of the eight texts, else unknown. A plain search: the engine looks
-// the text up in a hash table built from the same texts.
-constexpr ZembraSectionId section_of_header_text(const char* p, const char* eol) {
-    const std::string_view line(p, static_cast<size_t>(eol - p));
-    for (const SectionHeaderText& h : kSectionHeaders) {
-        if (h.view() == line) return h.id;
-    }
-    return ZEMBRA_SECTION_UNKNOWN;
-}
 
 ZEMBRA_FORMAT_END

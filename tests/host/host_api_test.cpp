@@ -428,7 +428,8 @@ TEST(HostDefaults, TheSectionALineOpens) {
         int id;
     } cases[] = {{"[General]", 1},     {"[HitObjects]", 8},  {"[Events] ", 9},     {"[Events]\t", 9},
                  {"[x]", 9},           {"[]", 9},            {" [General]", 0},    {"[General", 0},
-                 {"General", 0},       {"[", 0},             {"", 0},              {"[general]", 9}};
+                 {"General", 0},       {"[", 0},             {"", 0},              {"[general]", 9},
+                 {"[TimingPoints]x", 0}, {"[TimingPoints]x]", 9}, {"[TimingPoint]", 9}, {"[Colors]", 9},     {"[Colours]", 7}};
     for (const auto& c : cases) EXPECT_EQ(zembra_section_of_line(c.line.data(), c.line.size()), c.id) << c.line;
 }
 

@@ -35,8 +35,6 @@ TEST(IdentifySection, Table) {
     for (const auto& c : cases) {
         zembra_test::GuardedBuffer buf(c.line);
         EXPECT_EQ(identify_section(buf.data(), buf.end()), c.id) << c.why << ": " << c.line;
-        // The plain lookup the helper's sizing uses, over the same texts.
-        EXPECT_EQ(section_of_header_text(buf.data(), buf.end()), c.id) << c.why << ": " << c.line;
     }
 }
 
