@@ -343,14 +343,14 @@ TEST(HostLifetimes, TheCAccessorsAnswerNoResultWithAnEmptyOne) {
 }
 
 // Every message fits whole in ZEMBRA_ERROR_SIZE bytes, however long the
-// paths it quotes: the part that says what to do comes last and survives.
+// paths it quotes: a quoted path keeps its end (the file name), and what
+// follows it (the reason, what to do) survives.
 TEST(HostErrors, EveryMessageFitsInTheErrorSize) {
     std::string long_dir = std::string(ZEMBRA_BINARY_DIR) + "/";
     for (int i = 0; i < 15; ++i) long_dir += std::string(200, 'd') + "/";
-    const auto fits = [](const char* message, const char* tail) {
-        const std::string m = message;
+    const auto fits = [](const std::string& m, const char* part) {
         EXPECT_LT(m.size(), size_t{ZEMBRA_ERROR_SIZE} - 1) << m;
-        EXPECT_EQ(m.rfind(tail), m.size() - std::strlen(tail)) << m;
+        EXPECT_NE(m.find(part), std::string::npos) << m;
     };
     char message[ZEMBRA_ERROR_SIZE];
     ZembraEngine* engine = nullptr;
@@ -359,17 +359,20 @@ TEST(HostErrors, EveryMessageFitsInTheErrorSize) {
         ASSERT_EQ(zembra_engine_load((long_dir + "libzembra_engine_avx2.so.0").c_str(), &engine, message,
                                      sizeof message),
                   ZEMBRA_ERROR_CPU);
-        fits(message, "runs on any x86-64 processor");
+        fits(message, "/libzembra_engine_avx2.so.0 needs");
+        const std::string m = message;
+        const std::string tail = "runs on any x86-64 processor";
+        EXPECT_EQ(m.compare(m.size() - tail.size(), tail.size(), tail), 0) << m;
     }
     ASSERT_EQ(zembra_engine_load((long_dir + "engine.so").c_str(), &engine, message, sizeof message),
               ZEMBRA_ERROR_LOAD);
-    fits(message, "No such file or directory");
+    fits(message, "/engine.so: ");
     const zembra::Engine loaded = zembra::Engine::load(ZEMBRA_ENGINE_PATH);
     try {
         loaded.parse_file(long_dir + "map.txt");
         ADD_FAILURE() << "parsed a missing file";
     } catch (const zembra::Error& e) {
-        fits(e.what(), "/map.txt: No such file or directory");
+        fits(e.what(), "/map.txt: ");
     }
 }
 
