@@ -7,6 +7,12 @@
  * (little-endian, 8-byte pointers); the static assertions at the end pin each
  * size and offset so that a host built separately sees the same bytes.
  *
+ * The WebAssembly build (wasm32) has 4-byte pointers. Every pointer member
+ * below is followed by a member that aligns to 8, or ends a record aligned
+ * to 8, so there a pointer takes the low 4 bytes of an 8-byte slot and the
+ * other 4 are padding: every offset and size pinned below holds on wasm32
+ * too.
+ *
  * Usable from C11 and C++.
  */
 #ifndef ZEMBRA_ENGINE_H
@@ -226,7 +232,11 @@ typedef const EngineInterface* (*ZembraEngineEntry)(void);
 #endif
 #define ZEMBRA_AT(T, m, off) ZEMBRA_LAYOUT_ASSERT(offsetof(T, m) == (off), #T "." #m " offset")
 
+#if defined(__wasm32__)
+ZEMBRA_LAYOUT_ASSERT(sizeof(void*) == 4, "wasm32 pointers, each in an 8-byte slot");
+#else
 ZEMBRA_LAYOUT_ASSERT(sizeof(void*) == 8, "64-bit pointers");
+#endif
 ZEMBRA_LAYOUT_ASSERT(sizeof(StrView) == 16 && ZEMBRA_ALIGNOF(StrView) == 8, "StrView");
 ZEMBRA_AT(StrView, data, 0);
 ZEMBRA_AT(StrView, size, 8);
