@@ -70,6 +70,14 @@ function(zembra_add_engine_library name core fast_paths)
   endif()
 endfunction()
 
+# The WebAssembly build has no shared libraries and no AVX2: the baseline
+# core alone, which cmake/ZembraWasm.cmake links into its module.
+if(EMSCRIPTEN)
+  zembra_add_engine_core(zembra_core_baseline 0)
+  set_target_properties(zembra_core_baseline PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  return()
+endif()
+
 zembra_add_engine_core(zembra_core 1)
 zembra_add_engine_library(zembra_engine_avx2 zembra_core 1)
 zembra_add_engine_core(zembra_core_baseline 0)
