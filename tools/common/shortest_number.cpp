@@ -1,9 +1,11 @@
 #include "shortest_number.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #if !defined(__cpp_lib_to_chars) || defined(ZEMBRA_SHORTEST_FROM_DIGITS)
+// Header-only, for Dragonbox alone: none of fmt's formatting is linked.
 #define FMT_HEADER_ONLY
 #include <fmt/format.h>
 #endif
@@ -73,45 +75,29 @@ char* lay_out(char* out, double v, bool negative, const char* digits, int count,
     return out;
 }
 
-// fmt writes the shortest digits in a layout of its own ("1e+21", "0.0001",
-// "1.5e-07", "123.25"): read back the digits and where the point goes.
+// fmt's Dragonbox gives the shortest digits that read back to |v| (the
+// closest of them, ties to even, as to_chars chooses) as a whole number and
+// a power of ten.
 template <typename F>
 char* from_fmt_digits(char* first, F v) {
-    char text[kShortestNumberSize + 8];
-    char* const end = fmt::format_to_n(text, sizeof text, "{}", v).out;
-    const char* p = text;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[kShortestNumberSize];
-    int count = 0;
-    int point = 0;
-    bool seen_point = false;
-    for (; p < end && *p != 'e'; ++p) {
-        if (*p == '.') {
-            seen_point = true;
-        } else if (count == 0 && *p == '0') {
-            if (seen_point) --point;  // a leading zero after the point
-        } else {
-            digits[count++] = *p;
-            if (!seen_point) ++point;
-        }
-    }
-    if (p < end) {  // the exponent
-        ++p;
-        const bool below = *p == '-';
-        if (*p == '-' || *p == '+') ++p;
-        int exponent = 0;
-        for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
-        point += below ? -exponent : exponent;
-    }
-    while (count > 0 && digits[count - 1] == '0') --count;
-    if (count == 0) {  // zero
+    const bool negative = std::signbit(v);
+    auto decimal = fmt::detail::dragonbox::to_decimal(v);
+    if (decimal.significand == 0) {
         char* out = first;
         if (negative) *out++ = '-';
         *out++ = '0';
         return out;
     }
-    return lay_out(first, static_cast<double>(v), negative, digits, count, point);
+    while (decimal.significand % 10 == 0) {
+        decimal.significand /= 10;
+        ++decimal.exponent;
+    }
+    char reversed[kShortestNumberSize];
+    int count = 0;
+    for (auto n = decimal.significand; n != 0; n /= 10) reversed[count++] = static_cast<char>('0' + n % 10);
+    char digits[kShortestNumberSize];
+    for (int i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
+    return lay_out(first, static_cast<double>(v), negative, digits, count, count + decimal.exponent);
 }
 
 }  // namespace
