@@ -52,8 +52,8 @@ export declare function parse(bytes: Bytes, options?: ParseOptions): Beatmap;
  * objects.
  */
 export type Table<Columns, Row, TextBytesOf> = Columns & {
-  /** Number of records. */
-  readonly length: number;
+  /** Number of records (not `length`: a slider has a member named Length). */
+  readonly count: number;
   /** Record `i` as a plain object, or undefined past the end. */
   row(i: number): Row | undefined;
   /** Every record as a plain object. */

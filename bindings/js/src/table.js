@@ -65,8 +65,10 @@ function readViews(heap, base, count, stride, offset, convert) {
 
 /**
  * A table class for arrays of records laid out as `layout` says: a getter
- * per member (camelCase), `length`, `row(i)`, `toArray()`, iteration over
+ * per member (camelCase), `count`, `row(i)`, `toArray()`, iteration over
  * rows as plain objects, and `bytes` with the exact bytes of text members.
+ * (The number of records is `count`, not `length`: a slider has a member
+ * named Length.)
  */
 export function makeTableClass(recordName, layout) {
   const texts = layout.fields.filter((field) => field.kind === 'StrView');
@@ -86,7 +88,7 @@ export function makeTableClass(recordName, layout) {
     }
 
     /** Number of records. */
-    get length() {
+    get count() {
       return this.#count;
     }
 
@@ -138,6 +140,12 @@ export function makeTableClass(recordName, layout) {
     }
 
     static {
+      // A member named like the table's own properties would hide them: it
+      // stops the package from loading instead.
+      const taken = new Set(Object.getOwnPropertyNames(this.prototype));
+      for (const field of layout.fields) {
+        if (taken.has(field.name)) throw new Error(`${recordName} member ${field.cName} would hide table.${field.name}`);
+      }
       for (const field of layout.fields) {
         Object.defineProperty(this.prototype, field.name, {
           get() {
