@@ -127,6 +127,7 @@ export class Beatmap {
   #table(array) {
     let table = this.#tables.get(array.name);
     if (table !== undefined) return table;
+    const heap = this.liveHeap();
     const items = this.#record.getUint32(array.offset + OUT_ARRAY.items, true);
     const count = this.#record.getUint32(array.offset + OUT_ARRAY.count, true);
     const Table = TABLE_CLASSES[array.element];
@@ -136,7 +137,7 @@ export class Beatmap {
       // Arrays of plain numbers are one typed array.
       table = count === 0
         ? readColumn(new Uint8Array(0), 0, 0, array.elementSize, 0, array.element)
-        : readColumn(this.liveHeap(), items, count, array.elementSize, 0, array.element);
+        : readColumn(heap, items, count, array.elementSize, 0, array.element);
     }
     this.#tables.set(array.name, table);
     return table;

@@ -156,11 +156,12 @@ export class Engine {
   }
 }
 
-// The bytes of a Uint8Array, an ArrayBuffer or any view (a Node.js Buffer
-// is a Uint8Array).
+// The bytes of a Uint8Array, an ArrayBuffer (shared or not) or any view (a
+// Node.js Buffer is a Uint8Array).
 function asBytes(bytes) {
   if (bytes instanceof Uint8Array) return bytes;
   if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+  if (typeof SharedArrayBuffer !== 'undefined' && bytes instanceof SharedArrayBuffer) return new Uint8Array(bytes);
   if (ArrayBuffer.isView(bytes)) return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   throw new TypeError('parse takes the file as bytes: a Uint8Array, an ArrayBuffer or a view of one '
     + '(encode a string with TextEncoder first)');
@@ -178,8 +179,14 @@ export function load(options = {}) {
   const custom = options.wasmUrl !== undefined || options.wasmBinary !== undefined;
   if (!custom && loaded) return loaded;
   const engine = (async () => {
-    const wasmBinary = await readModuleBytes(options);
-    const module = await createZembraModule({ wasmBinary, print() {}, printErr() {} });
+    let module;
+    try {
+      const wasmBinary = await readModuleBytes(options);
+      module = await createZembraModule({ wasmBinary, print() {}, printErr() {} });
+    } catch (error) {
+      if (error instanceof ZembraError) throw error;
+      throw new ZembraError('load', `cannot load the WebAssembly module: ${error.message}`);
+    }
     return new Engine(module);
   })();
   if (!custom) {

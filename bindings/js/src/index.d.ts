@@ -22,8 +22,8 @@ export interface ParseOptions {
   sections?: readonly string[] | string;
 }
 
-/** The bytes parse() takes: a Uint8Array (a Node.js Buffer is one), an ArrayBuffer or a view of one. */
-export type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView;
+/** The bytes parse() takes: a Uint8Array (a Node.js Buffer is one), an ArrayBuffer (shared or not) or a view of one. */
+export type Bytes = Uint8Array | ArrayBufferLike | ArrayBufferView;
 
 /** The engine in one instance of the WebAssembly module. */
 export declare class Engine {
