@@ -21,13 +21,13 @@ constexpr Library kLibraries[] = {{"avx2", ZEMBRA_ENGINE_PATH}, {"baseline", ZEM
 
 struct Request {
     const char* label;
-    SectionMask mask;
+    zembra::SectionMask mask;
 };
 
 constexpr Request kRequests[] = {
     {"whole_file", ZEMBRA_ALL_SECTIONS},
-    {"TimingPoints", ZEMBRA_SECTION_BIT(SectionTimingPoints)},
-    {"HitObjects", ZEMBRA_SECTION_BIT(SectionHitObjects)},
+    {"TimingPoints", ZEMBRA_SECTION_BIT(zembra::SectionTimingPoints)},
+    {"HitObjects", ZEMBRA_SECTION_BIT(zembra::SectionHitObjects)},
 };
 
 void bm_parse(benchmark::State& state, Library library, Request request) {
@@ -38,12 +38,12 @@ void bm_parse(benchmark::State& state, Library library, Request request) {
         state.SkipWithError(e.what());
         return;
     }
-    const EngineInterface* engine = loaded->interface_record();
+    const zembra::EngineInterface* engine = loaded->interface_record();
     const zembra_bench::BenchInput& in = zembra_bench::bench_input();
     const std::vector<char> bytes(in.file.begin(), in.file.end());
     zembra::Record record(zembra::size_arrays({bytes.data(), bytes.size()}));
-    const Beatmap initial = record.map();
-    const StrView view{bytes.data(), bytes.size()};
+    const zembra::Beatmap initial = record.map();
+    const zembra::StrView view{bytes.data(), bytes.size()};
     for (auto _ : state) {
         record.map() = initial;
         engine->parse(&view, &record.map(), &request.mask);
@@ -52,11 +52,11 @@ void bm_parse(benchmark::State& state, Library library, Request request) {
     // Per byte and line of the file for the whole parse, of the section for
     // a section alone (whose time includes passing over the others).
     uint64_t lines = in.lines, size = bytes.size();
-    if (request.mask == ZEMBRA_SECTION_BIT(SectionTimingPoints)) {
+    if (request.mask == ZEMBRA_SECTION_BIT(zembra::SectionTimingPoints)) {
         lines = in.timing_lines;
         size = in.timing_size;
     }
-    if (request.mask == ZEMBRA_SECTION_BIT(SectionHitObjects)) {
+    if (request.mask == ZEMBRA_SECTION_BIT(zembra::SectionHitObjects)) {
         lines = in.objects_lines;
         size = in.objects_size;
     }

@@ -1,9 +1,9 @@
 // Cases of the hot readers, called directly on the inputs of bench_input().
 //
-// This file is compiled twice, once per engine variant (ZEMBRA_FAST_PATHS 1
+// This file is compiled twice, once per engine variant (ZEMBRA_AVX2_BUILD 1
 // and 0), and each copy links its own static core, so every case appears as
-// NAME/fast and NAME/scalar and a reader's fast path can be read against its
-// scalar definition in one run.
+// NAME/avx2 and NAME/baseline and a reader's fast path can be read against its
+// general reader in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -1,32 +1,32 @@
 # The engine: a static core per variant and a shared library per variant
 # that exports zembra_engine_v2 alone.
-#   - AVX2 (zembra_core, zembra_engine_avx2): every fast path on;
-#   - baseline (zembra_core_baseline, zembra_engine_baseline): every reader's
-#     scalar definition and the byte searches with SSE2, for plain x86-64.
+#   - AVX2 (zembra_core_avx2, zembra_engine_avx2): every fast decoder;
+#   - baseline (zembra_core_baseline, zembra_engine_baseline): the
+#     general readers alone and the byte searches with SSE2, for plain x86-64.
 #     It runs on any x86-64 processor, and it is the reference the tests
 #     and the differential fuzzer hold the AVX2 library against.
 file(GLOB_RECURSE ZEMBRA_CORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 list(FILTER ZEMBRA_CORE_SOURCES EXCLUDE REGEX "engine_export\\.cpp$")
 
-function(zembra_engine_arch_flags out fast_paths)
-  if(fast_paths)
+function(zembra_engine_arch_flags out avx2_build)
+  if(avx2_build)
     set(${out} ${ZEMBRA_AVX2_ARCH_FLAGS} PARENT_SCOPE)
   else()
     set(${out} ${ZEMBRA_BASELINE_ARCH_FLAGS} PARENT_SCOPE)
   endif()
 endfunction()
 
-function(zembra_add_engine_core name fast_paths)
+function(zembra_add_engine_core name avx2_build)
   set(sources ${ZEMBRA_CORE_SOURCES})
-  if(NOT fast_paths)
+  if(NOT avx2_build)
     # The vector decoders (*_avx2.cpp) belong to the AVX2 core alone: the
     # other core's seam headers declare stand-ins that decline.
     list(FILTER sources EXCLUDE REGEX "_avx2\\.cpp$")
   endif()
-  zembra_engine_arch_flags(arch ${fast_paths})
+  zembra_engine_arch_flags(arch ${avx2_build})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
-  target_compile_definitions(${name} PRIVATE ZEMBRA_FAST_PATHS=${fast_paths} ZEMBRA_BUILDING_ENGINE)
+  target_compile_definitions(${name} PRIVATE ZEMBRA_AVX2_BUILD=${avx2_build} ZEMBRA_BUILDING_ENGINE)
   target_compile_options(${name} PRIVATE ${arch} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
   target_link_libraries(${name} PRIVATE FastFloat::fast_float)
   set_target_properties(${name} PROPERTIES
@@ -35,10 +35,10 @@ function(zembra_add_engine_core name fast_paths)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-function(zembra_add_engine_library name core fast_paths)
-  zembra_engine_arch_flags(arch ${fast_paths})
+function(zembra_add_engine_library name core avx2_build)
+  zembra_engine_arch_flags(arch ${avx2_build})
   add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/src/driver/engine_export.cpp)
-  target_compile_definitions(${name} PRIVATE ZEMBRA_FAST_PATHS=${fast_paths} ZEMBRA_BUILDING_ENGINE)
+  target_compile_definitions(${name} PRIVATE ZEMBRA_AVX2_BUILD=${avx2_build} ZEMBRA_BUILDING_ENGINE)
   target_compile_options(${name} PRIVATE ${arch} ${ZEMBRA_WARNING_FLAGS} -fno-exceptions -fno-rtti)
   target_link_libraries(${name} PRIVATE ${core})
   set_target_properties(${name} PROPERTIES
@@ -71,15 +71,17 @@ function(zembra_add_engine_library name core fast_paths)
 endfunction()
 
 # The WebAssembly build has no shared libraries and no AVX2: the baseline
-# core alone, which cmake/ZembraWasm.cmake links into its module.
+# core alone with its export, which cmake/ZembraWasm.cmake links into its
+# module.
 if(EMSCRIPTEN)
   zembra_add_engine_core(zembra_core_baseline 0)
+  target_sources(zembra_core_baseline PRIVATE ${PROJECT_SOURCE_DIR}/src/driver/engine_export.cpp)
   set_target_properties(zembra_core_baseline PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   return()
 endif()
 
-zembra_add_engine_core(zembra_core 1)
-zembra_add_engine_library(zembra_engine_avx2 zembra_core 1)
+zembra_add_engine_core(zembra_core_avx2 1)
+zembra_add_engine_library(zembra_engine_avx2 zembra_core_avx2 1)
 zembra_add_engine_core(zembra_core_baseline 0)
 zembra_add_engine_library(zembra_engine_baseline zembra_core_baseline 0)
 foreach(variant avx2 baseline)

@@ -70,7 +70,7 @@ inline double difficulty_of(uint8_t b) {
 }
 
 struct FuzzCase {
-    SectionMask mask;
+    zembra::SectionMask mask;
     uint64_t capacities[kArrayCount];
     int32_t format_version;
     int32_t mode;
@@ -85,7 +85,7 @@ inline FuzzCase decode_case(const uint8_t* data, size_t size) {
     const size_t head = size < kPrefixSize ? size : kPrefixSize;
     if (head != 0) std::memcpy(p, data, head);
     FuzzCase c;
-    c.mask = static_cast<SectionMask>(p[0] | (p[1] << 8)) | ((p[1] & 0x80) ? 0xFFFF0000u : 0u);
+    c.mask = static_cast<zembra::SectionMask>(p[0] | (p[1] << 8)) | ((p[1] & 0x80) ? 0xFFFF0000u : 0u);
     for (size_t i = 0; i < kArrayCount; ++i) c.capacities[i] = capacity_of(p[2 + i]);
     c.format_version = version_of(p[10]);
     c.mode = mode_of(p[11]);
@@ -153,7 +153,7 @@ public:
     // and zeroed counters.
     void reset(const FuzzCase& c, const char* input) {
         std::memset(&slot_, kSentinelByte, sizeof slot_);
-        Beatmap& map = slot_.map;
+        zembra::Beatmap& map = slot_.map;
         setup_.input = input;
         setup_.input_size = c.text_size;
         for (size_t i = 0; i < kArrayCount; ++i) {
@@ -176,12 +176,12 @@ public:
         map.SkippedEventLines = 0;
     }
 
-    void parse(const EngineInterface* engine, const char* input, size_t n, SectionMask mask) {
-        const StrView view{input, n};
+    void parse(const zembra::EngineInterface* engine, const char* input, size_t n, zembra::SectionMask mask) {
+        const zembra::StrView view{input, n};
         engine->parse(&view, &slot_.map, &mask);
     }
 
-    const Beatmap& map() const { return slot_.map; }
+    const zembra::Beatmap& map() const { return slot_.map; }
     const CallSetup& setup() const { return setup_; }
     bool record_guard_intact() const {
         return zembra_test::all_sentinel(slot_.after, sizeof slot_.after);
@@ -191,14 +191,14 @@ private:
     static size_t round64(size_t n) { return (n + 63) / 64 * 64; }
 
     struct Slot {
-        Beatmap map;
+        zembra::Beatmap map;
         unsigned char after[64];  // the engine writes nothing past the record
     } slot_;
     CallSetup setup_{};
     unsigned char* storage_[kArrayCount] = {};
 };
 
-inline const EngineInterface* load_engine(const char* path) {
+inline const zembra::EngineInterface* load_engine(const char* path) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
@@ -209,7 +209,7 @@ inline const EngineInterface* load_engine(const char* path) {
         std::fprintf(stderr, "%s has no zembra_engine_v2\n", path);
         std::abort();
     }
-    const EngineInterface* engine = entry();
+    const zembra::EngineInterface* engine = entry();
     if (engine == nullptr || engine->version != 1 || engine->parse == nullptr) std::abort();
     return engine;
 }

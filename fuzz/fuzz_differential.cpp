@@ -21,8 +21,8 @@
 
 namespace {
 
-const EngineInterface* g_fast = nullptr;
-const EngineInterface* g_baseline = nullptr;
+const zembra::EngineInterface* g_fast = nullptr;
+const zembra::EngineInterface* g_baseline = nullptr;
 bool g_strict = false;
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-const EngineInterface* g_engine = nullptr;
+const zembra::EngineInterface* g_engine = nullptr;
 
 }  // namespace
 

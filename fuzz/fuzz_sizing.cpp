@@ -18,7 +18,7 @@
 
 namespace {
 
-const EngineInterface* g_engine = nullptr;
+const zembra::EngineInterface* g_engine = nullptr;
 
 // Room for everything: every element needs at least one byte of its own in
 // the input, the presets three more for the defaults.
@@ -27,15 +27,15 @@ constexpr ZembraCapacities kUnlimited{kMaxText + 3, kMaxText + 3, kMaxText + 3, 
                                       kMaxText + 3, kMaxText + 3, kMaxText + 3, kMaxText + 3};
 
 struct Parse {
-    Beatmap map;
+    zembra::Beatmap map;
     zembra_test::CallSetup setup;
 };
 
-void parse_into(void* block, const ZembraCapacities& caps, const char* text, size_t n, SectionMask mask,
+void parse_into(void* block, const ZembraCapacities& caps, const char* text, size_t n, zembra::SectionMask mask,
                 Parse* out) {
     zembra_set_defaults(&out->map);
     zembra_attach_arrays(&out->map, &caps, block);
-    const Beatmap& m = out->map;
+    const zembra::Beatmap& m = out->map;
     const void* items[zembra_test::kArrayCount] = {m.Breaks.items,     m.ComboColours.items, m.TimingPoints.items,
                                                    m.HitObjects.items, m.Sliders.items,      m.PathSegments.items,
                                                    m.PathPoints.items, m.VelocityPresets.items};
@@ -44,7 +44,7 @@ void parse_into(void* block, const ZembraCapacities& caps, const char* text, siz
                                                            caps.PathPoints, caps.VelocityPresets};
     out->setup = zembra_test::CallSetup{text, n, {}};
     for (size_t i = 0; i < zembra_test::kArrayCount; ++i) out->setup.arrays[i] = {items[i], capacities[i]};
-    const StrView input{text, n};
+    const zembra::StrView input{text, n};
     g_engine->parse(&input, &out->map, &mask);
 }
 
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zembra_fuzz::GuardedInput input;
     static void* unlimited_block = std::malloc(zembra_capacity_bytes(&kUnlimited) + 8);
     static void* sized_block = std::malloc(zembra_capacity_bytes(&kUnlimited) + 8);
-    const SectionMask mask = ((static_cast<SectionMask>(data[0]) | static_cast<SectionMask>(data[1]) << 8) << 1) &
-                             0x3FEu;
+    const zembra::SectionMask mask =
+        ((static_cast<zembra::SectionMask>(data[0]) | static_cast<zembra::SectionMask>(data[1]) << 8) << 1) & 0x3FEu;
     const size_t n = size - 2;
     const char* text = input.place(data + 2, n);
 

@@ -6,27 +6,27 @@
 
 namespace {
 
-bool wanted(SectionMask sections, SectionId id) { return (sections & ZEMBRA_SECTION_BIT(id)) != 0; }
+bool wanted(zembra::SectionMask sections, zembra::SectionId id) { return (sections & ZEMBRA_SECTION_BIT(id)) != 0; }
 
 }  // namespace
 
-extern "C" void zembra_size_arrays(const char* data, uint64_t size, SectionMask sections,
+extern "C" void zembra_size_arrays(const char* data, uint64_t size, zembra::SectionMask sections,
                                    ZembraCapacities* capacities) {
     zembra_host::InputTally tally;
     zembra_host::tally_input(data, size, &tally);
-    const auto& events = tally.sections[SectionEvents];
-    const auto& colours = tally.sections[SectionColours];
-    const auto& timing = tally.sections[SectionTimingPoints];
-    const auto& objects = tally.sections[SectionHitObjects];
-    const auto& editor = tally.sections[SectionEditor];
+    const auto& events = tally.sections[zembra::SectionEvents];
+    const auto& colours = tally.sections[zembra::SectionColours];
+    const auto& timing = tally.sections[zembra::SectionTimingPoints];
+    const auto& objects = tally.sections[zembra::SectionHitObjects];
+    const auto& editor = tally.sections[zembra::SectionEditor];
 
     ZembraCapacities c{};
     // Breaks, colours, timing points and hit objects: one element per
     // non-empty line of their section at most.
-    if (wanted(sections, SectionEvents)) c.Breaks = events.line_starts;
-    if (wanted(sections, SectionColours)) c.ComboColours = colours.line_starts;
-    if (wanted(sections, SectionTimingPoints)) c.TimingPoints = timing.line_starts;
-    if (wanted(sections, SectionHitObjects)) {
+    if (wanted(sections, zembra::SectionEvents)) c.Breaks = events.line_starts;
+    if (wanted(sections, zembra::SectionColours)) c.ComboColours = colours.line_starts;
+    if (wanted(sections, zembra::SectionTimingPoints)) c.TimingPoints = timing.line_starts;
+    if (wanted(sections, zembra::SectionHitObjects)) {
         c.HitObjects = objects.line_starts;
         // Every slider has its own curve letter on its own line.
         c.Sliders = std::min(objects.line_starts, objects.curve_letters);
@@ -44,18 +44,18 @@ extern "C" void zembra_size_arrays(const char* data, uint64_t size, SectionMask 
     }
     // A presets line holds at most one item more than it has commas, and the
     // engine's default list needs three.
-    if (wanted(sections, SectionEditor)) c.VelocityPresets = std::max<uint64_t>(3, editor.commas + 1);
+    if (wanted(sections, zembra::SectionEditor)) c.VelocityPresets = std::max<uint64_t>(3, editor.commas + 1);
     *capacities = c;
 }
 
 extern "C" uint64_t zembra_capacity_bytes(const ZembraCapacities* c) {
-    return c->Breaks * sizeof(BreakPeriod) + c->ComboColours * sizeof(ComboColour) +
-           c->TimingPoints * sizeof(TimingPoint) + c->HitObjects * sizeof(HitObject) +
-           c->Sliders * sizeof(Slider) + c->PathSegments * sizeof(PathSegment) +
-           c->PathPoints * sizeof(PathPoint) + c->VelocityPresets * sizeof(double);
+    return c->Breaks * sizeof(zembra::BreakPeriod) + c->ComboColours * sizeof(zembra::ComboColour) +
+           c->TimingPoints * sizeof(zembra::TimingPoint) + c->HitObjects * sizeof(zembra::HitObject) +
+           c->Sliders * sizeof(zembra::Slider) + c->PathSegments * sizeof(zembra::PathSegment) +
+           c->PathPoints * sizeof(zembra::PathPoint) + c->VelocityPresets * sizeof(double);
 }
 
-extern "C" void zembra_attach_arrays(Beatmap* map, const ZembraCapacities* c, void* block) {
+extern "C" void zembra_attach_arrays(zembra::Beatmap* map, const ZembraCapacities* c, void* block) {
     // The 8-byte-aligned element types first, then the 4-byte ones.
     char* at = static_cast<char*>(block);
     auto take = [&at](uint64_t count, size_t element) {
@@ -63,16 +63,18 @@ extern "C" void zembra_attach_arrays(Beatmap* map, const ZembraCapacities* c, vo
         at += count * element;
         return here;
     };
-    map->Breaks = {reinterpret_cast<BreakPeriod*>(take(c->Breaks, sizeof(BreakPeriod))), c->Breaks};
-    map->TimingPoints = {reinterpret_cast<TimingPoint*>(take(c->TimingPoints, sizeof(TimingPoint))),
+    map->Breaks = {reinterpret_cast<zembra::BreakPeriod*>(take(c->Breaks, sizeof(zembra::BreakPeriod))), c->Breaks};
+    map->TimingPoints = {reinterpret_cast<zembra::TimingPoint*>(take(c->TimingPoints, sizeof(zembra::TimingPoint))),
                          c->TimingPoints};
-    map->HitObjects = {reinterpret_cast<HitObject*>(take(c->HitObjects, sizeof(HitObject))), c->HitObjects};
-    map->Sliders = {reinterpret_cast<Slider*>(take(c->Sliders, sizeof(Slider))), c->Sliders};
+    map->HitObjects = {reinterpret_cast<zembra::HitObject*>(take(c->HitObjects, sizeof(zembra::HitObject))),
+                       c->HitObjects};
+    map->Sliders = {reinterpret_cast<zembra::Slider*>(take(c->Sliders, sizeof(zembra::Slider))), c->Sliders};
     map->VelocityPresets = {reinterpret_cast<double*>(take(c->VelocityPresets, sizeof(double))),
                             c->VelocityPresets};
-    map->PathSegments = {reinterpret_cast<PathSegment*>(take(c->PathSegments, sizeof(PathSegment))),
+    map->PathSegments = {reinterpret_cast<zembra::PathSegment*>(take(c->PathSegments, sizeof(zembra::PathSegment))),
                          c->PathSegments};
-    map->PathPoints = {reinterpret_cast<PathPoint*>(take(c->PathPoints, sizeof(PathPoint))), c->PathPoints};
-    map->ComboColours = {reinterpret_cast<ComboColour*>(take(c->ComboColours, sizeof(ComboColour))),
+    map->PathPoints = {reinterpret_cast<zembra::PathPoint*>(take(c->PathPoints, sizeof(zembra::PathPoint))),
+                       c->PathPoints};
+    map->ComboColours = {reinterpret_cast<zembra::ComboColour*>(take(c->ComboColours, sizeof(zembra::ComboColour))),
                          c->ComboColours};
 }

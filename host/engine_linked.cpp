@@ -8,7 +8,7 @@
 #include "zembra_host.h"
 
 struct ZembraEngine {
-    const EngineInterface* engine = nullptr;
+    const zembra::EngineInterface* engine = nullptr;
 };
 
 namespace {
@@ -43,7 +43,7 @@ extern "C" ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engi
     return ZEMBRA_OK;
 }
 
-extern "C" const EngineInterface* zembra_engine_interface(const ZembraEngine* engine) {
+extern "C" const zembra::EngineInterface* zembra_engine_interface(const ZembraEngine* engine) {
     return engine ? engine->engine : nullptr;
 }
 

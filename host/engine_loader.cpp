@@ -17,7 +17,7 @@
 
 struct ZembraEngine {
     void* handle = nullptr;
-    const EngineInterface* engine = nullptr;
+    const zembra::EngineInterface* engine = nullptr;
     std::string path;
     const char* variant = ZEMBRA_VARIANT_AVX2;
 };
@@ -170,7 +170,7 @@ extern "C" ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engi
         close_library(handle);
         return report(ZEMBRA_ERROR_LOAD, chosen + " has no zembra_engine_v2 export", error, error_size);
     }
-    const EngineInterface* iface = reinterpret_cast<ZembraEngineEntry>(entry)();
+    const zembra::EngineInterface* iface = reinterpret_cast<ZembraEngineEntry>(entry)();
     if (iface == nullptr || iface->version != 1 || iface->parse == nullptr) {
         close_library(handle);
         return report(ZEMBRA_ERROR_LOAD, chosen + " returned an unusable interface record", error, error_size);
@@ -188,7 +188,7 @@ extern "C" ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engi
     return ZEMBRA_OK;
 }
 
-extern "C" const EngineInterface* zembra_engine_interface(const ZembraEngine* engine) {
+extern "C" const zembra::EngineInterface* zembra_engine_interface(const ZembraEngine* engine) {
     return engine ? engine->engine : nullptr;
 }
 

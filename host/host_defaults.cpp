@@ -13,7 +13,7 @@ extern "C" const char* zembra_host_version(void) {
 #undef ZEMBRA_STR2
 }
 
-extern "C" void zembra_set_defaults(Beatmap* map) {
+extern "C" void zembra_set_defaults(zembra::Beatmap* map) {
     std::memset(static_cast<void*>(map), 0, sizeof *map);
     map->FormatVersion = 14;
     map->PreviewTime = -1;
@@ -35,11 +35,11 @@ extern "C" void zembra_set_defaults(Beatmap* map) {
     map->BeatmapSetID = -1;
 }
 
-extern "C" int zembra_section_mask_from_names(const char* names, SectionMask* mask) {
+extern "C" int zembra_section_mask_from_names(const char* names, zembra::SectionMask* mask) {
     static const char* const kNames[] = {"General", "Editor", "Metadata", "Difficulty", "Events",
                                          "TimingPoints", "Colours", "HitObjects", "Unknown"};
     if (names == nullptr || mask == nullptr) return 0;
-    SectionMask result = 0;
+    zembra::SectionMask result = 0;
     const char* p = names;
     for (;;) {
         const char* comma = std::strchr(p, ',');

@@ -13,7 +13,7 @@
 #include "zembra_host.h"
 
 struct ZembraResult {
-    Beatmap map;
+    zembra::Beatmap map;
     ZembraCapacities capacities;
     char* input = nullptr;  // malloc'd; may be null for an empty input
     uint64_t input_size = 0;
@@ -43,7 +43,7 @@ bool allocate_arrays(ZembraResult* r) {
     return true;
 }
 
-ZembraStatus parse_owned_input(const ZembraEngine* engine, ZembraResult* r, SectionMask sections,
+ZembraStatus parse_owned_input(const ZembraEngine* engine, ZembraResult* r, zembra::SectionMask sections,
                                ZembraResult** result, char* error, size_t error_size) {
     zembra_size_arrays(r->input, r->input_size, sections, &r->capacities);
     zembra_set_defaults(&r->map);
@@ -51,7 +51,7 @@ ZembraStatus parse_owned_input(const ZembraEngine* engine, ZembraResult* r, Sect
         free_result(r);
         return report(ZEMBRA_ERROR_MEMORY, "out of memory for the arrays", error, error_size);
     }
-    const StrView input{r->input, r->input_size};
+    const zembra::StrView input{r->input, r->input_size};
     zembra_engine_interface(engine)->parse(&input, &r->map, &sections);
     *result = r;
     return ZEMBRA_OK;
@@ -127,7 +127,7 @@ extern "C" ZembraStatus zembra_read_file(const char* path, char** data, uint64_t
 
 extern "C" void zembra_free(void* data) { std::free(data); }
 
-extern "C" ZembraStatus zembra_parse_file(const ZembraEngine* engine, const char* path, SectionMask sections,
+extern "C" ZembraStatus zembra_parse_file(const ZembraEngine* engine, const char* path, zembra::SectionMask sections,
                                           ZembraResult** result, char* error, size_t error_size) {
     if (engine == nullptr || path == nullptr || result == nullptr) {
         return report(ZEMBRA_ERROR_ARGUMENT, "null argument", error, error_size);
@@ -144,7 +144,7 @@ extern "C" ZembraStatus zembra_parse_file(const ZembraEngine* engine, const char
 }
 
 extern "C" ZembraStatus zembra_parse_bytes(const ZembraEngine* engine, const char* data, uint64_t size,
-                                           SectionMask sections, ZembraResult** result, char* error,
+                                           zembra::SectionMask sections, ZembraResult** result, char* error,
                                            size_t error_size) {
     if (engine == nullptr || result == nullptr || (data == nullptr && size != 0)) {
         return report(ZEMBRA_ERROR_ARGUMENT, "null argument", error, error_size);
@@ -163,10 +163,10 @@ extern "C" ZembraStatus zembra_parse_bytes(const ZembraEngine* engine, const cha
     return parse_owned_input(engine, r, sections, result, error, error_size);
 }
 
-extern "C" const Beatmap* zembra_result_beatmap(const ZembraResult* result) { return &result->map; }
+extern "C" const zembra::Beatmap* zembra_result_beatmap(const ZembraResult* result) { return &result->map; }
 
-extern "C" StrView zembra_result_input(const ZembraResult* result) {
-    return StrView{result->input, result->input_size};
+extern "C" zembra::StrView zembra_result_input(const ZembraResult* result) {
+    return zembra::StrView{result->input, result->input_size};
 }
 
 extern "C" const ZembraCapacities* zembra_result_capacities(const ZembraResult* result) {

@@ -225,18 +225,18 @@ const char* tally_dispatch(const char* p, const char* end, TallyKind kind, Tally
 
 struct SectionName {
     const char* text;
-    SectionId id;
+    zembra::SectionId id;
 };
 constexpr SectionName kSectionNames[] = {
-    {"[General]", SectionGeneral},       {"[Editor]", SectionEditor},
-    {"[Metadata]", SectionMetadata},     {"[Difficulty]", SectionDifficulty},
-    {"[Events]", SectionEvents},         {"[TimingPoints]", SectionTimingPoints},
-    {"[Colours]", SectionColours},       {"[HitObjects]", SectionHitObjects},
+    {"[General]", zembra::SectionGeneral},   {"[Editor]", zembra::SectionEditor},
+    {"[Metadata]", zembra::SectionMetadata}, {"[Difficulty]", zembra::SectionDifficulty},
+    {"[Events]", zembra::SectionEvents},     {"[TimingPoints]", zembra::SectionTimingPoints},
+    {"[Colours]", zembra::SectionColours},   {"[HitObjects]", zembra::SectionHitObjects},
 };
 
-TallyKind kind_of(SectionId id, bool typed_paths) {
-    if (id == SectionEditor) return TallyKind::Editor;
-    if (id == SectionHitObjects) return typed_paths ? TallyKind::TypedHitObjects : TallyKind::HitObjects;
+TallyKind kind_of(zembra::SectionId id, bool typed_paths) {
+    if (id == zembra::SectionEditor) return TallyKind::Editor;
+    if (id == zembra::SectionHitObjects) return typed_paths ? TallyKind::TypedHitObjects : TallyKind::HitObjects;
     return TallyKind::Plain;
 }
 
@@ -279,12 +279,12 @@ bool is_section_header_line(const char* p, const char* eol) {
     return eol - p >= 2 && eol[-1] == ']';
 }
 
-SectionId section_of_header(const char* p, const char* eol) {
+zembra::SectionId section_of_header(const char* p, const char* eol) {
     const size_t length = static_cast<size_t>(eol - p);
     for (const SectionName& name : kSectionNames) {
         if (std::strlen(name.text) == length && std::memcmp(name.text, p, length) == 0) return name.id;
     }
-    return SectionUnknown;
+    return zembra::SectionUnknown;
 }
 
 const char* tally_until_header(const char* p, const char* end, TallyKind kind, TallyCarry* carry,
@@ -338,7 +338,7 @@ void tally_input(const char* data, uint64_t size, InputTally* out, bool scalar) 
     out->typed_paths = !read_header_version(header_lines, p, &version) || version >= 128;
     while (p < end) {
         const char* eol = line_end(p, end);
-        const SectionId id = section_of_header(p, eol);
+        const zembra::SectionId id = section_of_header(p, eol);
         // The scan resumes on the header's own terminator (or the end), so
         // the header line is not counted and the next line starts a line.
         carry = TallyCarry{};

@@ -71,7 +71,7 @@ bool is_section_header_line(const char* p, const char* eol);
 
 // The section a header line [p, eol) opens: 1 to 8 for the eight names, 9
 // (unknown) for any other header text.
-SectionId section_of_header(const char* p, const char* eol);
+zembra::SectionId section_of_header(const char* p, const char* eol);
 
 // The end of the line that starts at p: its first LF or CR, or end.
 const char* line_end(const char* p, const char* end);

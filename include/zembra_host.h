@@ -68,7 +68,7 @@ typedef struct ZembraCapacities {
  * alone (sections are recognised exactly as the engine recognises them), and
  * arrays of sections not in `sections` get 0. Reads `size` bytes of `data` and
  * nothing past them. */
-ZEMBRA_HOST_API void zembra_size_arrays(const char* data, uint64_t size, SectionMask sections,
+ZEMBRA_HOST_API void zembra_size_arrays(const char* data, uint64_t size, ZembraSectionMask sections,
                                         ZembraCapacities* capacities);
 
 /* Bytes that arrays of these capacities take together. */
@@ -78,7 +78,7 @@ ZEMBRA_HOST_API uint64_t zembra_capacity_bytes(const ZembraCapacities* capacitie
  * zembra_capacity_bytes(capacities) bytes and is 8-byte aligned, and sets
  * each array's capacity. Arrays of capacity 0 get a pointer into the block
  * too, never null. Touches nothing else of the record. */
-ZEMBRA_HOST_API void zembra_attach_arrays(Beatmap* map, const ZembraCapacities* capacities, void* block);
+ZEMBRA_HOST_API void zembra_attach_arrays(ZembraBeatmap* map, const ZembraCapacities* capacities, void* block);
 
 /* Zeroes the record (arrays and counters included) and gives the members a
  * file may leave unset the values hosts usually expect: FormatVersion 14,
@@ -86,12 +86,12 @@ ZEMBRA_HOST_API void zembra_attach_arrays(Beatmap* map, const ZembraCapacities* 
  * StackLeniency 0.7, DistanceSpacing 1, BeatDivisor 4, GridSize 4,
  * TimelineZoom 1, BeatmapID and BeatmapSetID -1, every difficulty value 5,
  * SliderMultiplier 1.4, SliderTickRate 1. Text members stay null views. */
-ZEMBRA_HOST_API void zembra_set_defaults(Beatmap* map);
+ZEMBRA_HOST_API void zembra_set_defaults(ZembraBeatmap* map);
 
 /* Section names as the tools take them: a comma-separated list of General,
  * Editor, Metadata, Difficulty, Events, TimingPoints, Colours, HitObjects,
  * Unknown, or "all". Returns 1 and sets *mask, or 0 for an unknown name. */
-ZEMBRA_HOST_API int zembra_section_mask_from_names(const char* names, SectionMask* mask);
+ZEMBRA_HOST_API int zembra_section_mask_from_names(const char* names, ZembraSectionMask* mask);
 
 /* ---- Status ------------------------------------------------------------ */
 
@@ -146,7 +146,7 @@ typedef struct ZembraEngine ZembraEngine;
 ZEMBRA_HOST_API ZembraStatus zembra_engine_load(const char* path, ZembraEngine** engine,
                                                 char* error, size_t error_size);
 
-ZEMBRA_HOST_API const EngineInterface* zembra_engine_interface(const ZembraEngine* engine);
+ZEMBRA_HOST_API const ZembraEngineInterface* zembra_engine_interface(const ZembraEngine* engine);
 
 /* The path the library was loaded from. */
 ZEMBRA_HOST_API const char* zembra_engine_path(const ZembraEngine* engine);
@@ -187,22 +187,20 @@ typedef struct ZembraResult ZembraResult;
  * with zembra_size_arrays, sets the defaults, zeroes the counters and parses
  * the sections in `sections`. On success *result owns the input bytes, the
  * record and its arrays; free it with zembra_result_free. */
-ZEMBRA_HOST_API ZembraStatus zembra_parse_file(const ZembraEngine* engine, const char* path,
-                                               SectionMask sections, ZembraResult** result,
-                                               char* error, size_t error_size);
+ZEMBRA_HOST_API ZembraStatus zembra_parse_file(const ZembraEngine* engine, const char* path, ZembraSectionMask sections,
+                                               ZembraResult** result, char* error, size_t error_size);
 
 /* The same for `size` bytes at `data`, which are copied into the result, so
  * the caller's buffer may go as soon as the call returns. */
-ZEMBRA_HOST_API ZembraStatus zembra_parse_bytes(const ZembraEngine* engine, const char* data,
-                                                uint64_t size, SectionMask sections,
-                                                ZembraResult** result, char* error,
+ZEMBRA_HOST_API ZembraStatus zembra_parse_bytes(const ZembraEngine* engine, const char* data, uint64_t size,
+                                                ZembraSectionMask sections, ZembraResult** result, char* error,
                                                 size_t error_size);
 
 /* The filled record: counts on return, text views into the result's input. */
-ZEMBRA_HOST_API const Beatmap* zembra_result_beatmap(const ZembraResult* result);
+ZEMBRA_HOST_API const ZembraBeatmap* zembra_result_beatmap(const ZembraResult* result);
 
 /* The input bytes the text views point into. */
-ZEMBRA_HOST_API StrView zembra_result_input(const ZembraResult* result);
+ZEMBRA_HOST_API ZembraStrView zembra_result_input(const ZembraResult* result);
 
 /* The capacities the arrays were given. */
 ZEMBRA_HOST_API const ZembraCapacities* zembra_result_capacities(const ZembraResult* result);

@@ -6,8 +6,8 @@
 #include "zembra_host.h"
 
 int main(void) {
-    Beatmap map = {0};
-    PathPoint points[2];
+    ZembraBeatmap map = {0};
+    ZembraPathPoint points[2];
     map.PathPoints.items = points;
     map.PathPoints.count = 2;
     ZembraCapacities capacities = {0};

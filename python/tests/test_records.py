@@ -18,8 +18,8 @@ MIRRORS = {"StrView": L.StrView, "BreakPeriod": L.BreakPeriod, "TimingPoint": L.
 
 def header_pins():
     text = (REPOSITORY / "include" / "zembra_engine.h").read_text()
-    offsets = re.findall(r"ZEMBRA_AT\((\w+), (\w+), (\d+)\)", text)
-    sizes = re.findall(r"sizeof\((\w+)\) == (\d+)", text)
+    offsets = re.findall(r"ZEMBRA_AT\(Zembra(\w+), (\w+), (\d+)\)", text)
+    sizes = re.findall(r"sizeof\(Zembra(\w+)\) == (\d+)", text)
     assert len(offsets) > 80 and len(sizes) >= 9, "the header's pins moved: update this reader"
     return [(t, m, int(o)) for t, m, o in offsets], [(t, int(s)) for t, s in sizes]
 

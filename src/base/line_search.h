@@ -20,7 +20,7 @@
 
 #include "engine_config.h"
 
-#if ZEMBRA_FAST_PATHS
+#if ZEMBRA_AVX2_BUILD
 #include "line_search_avx2.h"
 #else
 #include "line_search_sse2.h"

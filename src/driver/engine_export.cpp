@@ -4,12 +4,12 @@
 
 namespace {
 
-void parse_entry(const StrView* input, Beatmap* out, const SectionMask* sections) {
+void parse_entry(const zembra::StrView* input, zembra::Beatmap* out, const zembra::SectionMask* sections) {
     zembra::parse(input, out, sections);
 }
 
-constexpr EngineInterface kInterface = {1, parse_entry};
+constexpr zembra::EngineInterface kInterface = {1, parse_entry};
 
 }  // namespace
 
-extern "C" ZEMBRA_EXPORT const EngineInterface* zembra_engine_v2(void) { return &kInterface; }
+extern "C" ZEMBRA_EXPORT const zembra::EngineInterface* zembra_engine_v2(void) { return &kInterface; }

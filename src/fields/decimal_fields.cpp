@@ -73,7 +73,7 @@ ZEMBRA_INLINE const char* scan_plain_mantissa(const char* begin, const char* end
 // 10^k are then exact doubles and the one division rounds once, so the
 // result equals the general conversion's. Returns nullptr to decline.
 ZEMBRA_INLINE const char* scan_plain_decimal(const char* begin, const char* end, double* out) {
-    if constexpr (!kFastPaths) return nullptr;
+    if constexpr (!kFastDecoders) return nullptr;
     PlainDecimal d;
     const char* p = scan_plain_mantissa(begin, end, &d);
     if (p == nullptr || d.mantissa > kTwoPow53) return nullptr;
@@ -95,7 +95,7 @@ constexpr uint64_t kTwoPow24 = uint64_t{1} << 24;
 // division rounds once. Either way the result equals the general
 // conversion's. Returns nullptr to decline.
 ZEMBRA_INLINE const char* scan_plain_float(const char* begin, const char* end, float* out) {
-    if constexpr (!kFastPaths) return nullptr;
+    if constexpr (!kFastDecoders) return nullptr;
     PlainDecimal d;
     const char* p = scan_plain_mantissa(begin, end, &d);
     if (p == nullptr) return nullptr;

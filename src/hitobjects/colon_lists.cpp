@@ -10,7 +10,7 @@ namespace {
 // followed by ':', up to the last examined one: such a list passes without
 // reading a number. False means only that the list is not of that shape.
 bool is_plain_digit_list(const char* p, const char* end, int last) {
-    if constexpr (!kFastPaths) return false;
+    if constexpr (!kFastDecoders) return false;
     for (int n = 1;; ++n) {
         const char* const digits = p;
         while (p < end && p - digits < 10 && is_digit(*p)) ++p;

@@ -12,7 +12,7 @@
 //                                        false declines
 //
 // The AVX2 build tests the shape and decodes the values from the line's
-// first 32 bytes at once (fast_columns_avx2.h). The scalar build tests the
+// first 32 bytes at once (fast_columns_avx2.h). The baseline build tests the
 // shape by its definition, which only decides the line's counter: its
 // take_fast_columns and check_sample_ending decline, so the general readers
 // read every column, the definition the vector decoder must equal.
@@ -23,7 +23,7 @@
 #include "object_lines.h"
 #include "zembra_engine.h"
 
-#if ZEMBRA_FAST_PATHS
+#if ZEMBRA_AVX2_BUILD
 #include "fast_columns_avx2.h"
 #else
 
@@ -32,7 +32,7 @@ ZEMBRA_NAMESPACE_BEGIN
 using FastColumns = FastColumnValues;
 
 ZEMBRA_INLINE bool decode_fast_columns(const ObjectLine& line, FastColumns* out) {
-    return decode_fast_columns_scalar(line.begin, line.end, out);
+    return decode_fast_columns_by_definition(line.begin, line.end, out);
 }
 
 ZEMBRA_INLINE bool take_fast_columns(const FastColumns&, HitObject*) { return false; }

@@ -186,7 +186,7 @@ ZEMBRA_INLINE bool check_sample_ending(const char* begin, const char* line_end) 
 }
 
 // The plain-value entry of the decoder, for holding it against
-// decode_fast_columns_scalar: the line [q, line_end), loads bounded by
+// decode_fast_columns_by_definition: the line [q, line_end), loads bounded by
 // input_end (fast_columns_avx2.cpp).
 bool decode_fast_columns_avx2(const char* q, const char* line_end, const char* input_end,
                               FastColumnValues* out);

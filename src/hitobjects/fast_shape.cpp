@@ -35,7 +35,7 @@ ZEMBRA_INLINE bool take_column(const char** p, const char* line_end, int max_dig
 
 }  // namespace
 
-bool decode_fast_columns_scalar(const char* q, const char* line_end, FastColumnValues* out) {
+bool decode_fast_columns_by_definition(const char* q, const char* line_end, FastColumnValues* out) {
     const char* p = q;
     uint64_t x, y, time, type, hit_sound;
     if (!take_column(&p, line_end, 3, &x)) return false;

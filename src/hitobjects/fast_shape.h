@@ -27,6 +27,6 @@ struct FastColumnValues {
 // holds the five values and the terminator. False (nothing promised about
 // *out) for every other line. Reads no byte at or past line_end. Every
 // decoder of the shape must equal this one.
-bool decode_fast_columns_scalar(const char* q, const char* line_end, FastColumnValues* out);
+bool decode_fast_columns_by_definition(const char* q, const char* line_end, FastColumnValues* out);
 
 ZEMBRA_NAMESPACE_END

@@ -94,7 +94,7 @@ ZEMBRA_INLINE void finish_object(HitObject* o, ObjectKind kind, int32_t time_off
 // stops too. Returns nullptr to decline.
 ZEMBRA_INLINE const char* decode_plain_end_time(const char* begin, const char* line_end,
                                                 const char* input_end, double* end_time) {
-    if constexpr (!kFastPaths) return nullptr;
+    if constexpr (!kFastDecoders) return nullptr;
     // The digits end inside the line: line_end holds a CR or LF, or is the
     // input's end, past which the bounded load reads zeros.
     const uint64_t w = load_u64_bounded(begin, input_end);

@@ -4,12 +4,12 @@
 //
 // The AVX2 walk (object_lines_avx2.h) also hands over the line's first 32
 // bytes, loaded once for the line-end search, so that the fast shape test
-// needs no load of its own. The scalar walk is the plain line search.
+// needs no load of its own. The general walk is the plain line search.
 #pragma once
 
 #include "../base/engine_config.h"
 
-#if ZEMBRA_FAST_PATHS
+#if ZEMBRA_AVX2_BUILD
 #include "object_lines_avx2.h"
 #else
 

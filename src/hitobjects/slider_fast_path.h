@@ -1,12 +1,12 @@
 // The fast decoders of the slider path reader, and the seam between the
 // builds for them.
 //
-// Every decoder here either yields exactly what the scalar readers yield for
+// Every decoder here either yields exactly what the general readers yield for
 // the same text (read_float_field with bound 131072 for a coordinate,
 // read_int_field for the slide count, read_double_field with bound 131072
 // for the length: the same value, the same cursor) or declines, and the
-// caller then runs the scalar reader. None of them fails a slider: a text
-// the scalar reader would reject is always declined. In the scalar build
+// caller then runs the general reader. None of them fails a slider: a text
+// the general reader would reject is always declined. In the baseline build
 // every one of them declines.
 //
 // Common arguments: line_end is the end of the slider's line (its CR or LF,
@@ -34,7 +34,7 @@
 #include "slider_text_fields.h"
 #include "zembra_engine.h"
 
-#if ZEMBRA_FAST_PATHS
+#if ZEMBRA_AVX2_BUILD
 #include "slider_fast_path_avx2.h"
 #else
 
@@ -73,7 +73,7 @@ ZEMBRA_NAMESPACE_BEGIN
 // separator may follow which coordinate is the point reader's to judge.)
 ZEMBRA_INLINE const char* decode_coordinate(const char* first, const char* line_end,
                                             const char* input_end, float* out) {
-    if constexpr (!kFastPaths) return nullptr;
+    if constexpr (!kFastDecoders) return nullptr;
     const uint64_t w = load_u64_bounded(first, input_end);
     const unsigned n = count_leading_digits(w);
     if (n < 1 || n > 4 || line_end - first <= static_cast<ptrdiff_t>(n)) return nullptr;
@@ -92,7 +92,7 @@ ZEMBRA_INLINE const char* decode_coordinate(const char* first, const char* line_
 // follows are the caller's, for every route alike.
 ZEMBRA_INLINE const char* decode_slide_count(const char* comma, const char* line_end,
                                              const char* input_end, int64_t* out) {
-    if constexpr (!kFastPaths) return nullptr;
+    if constexpr (!kFastDecoders) return nullptr;
     const char* d = comma + 1;
     const ptrdiff_t available = line_end - d;
     // "d," and "dd,": the counts of nearly every slider.
@@ -123,7 +123,7 @@ ZEMBRA_INLINE const char* decode_slide_count(const char* comma, const char* line
 // carry into it. The last entry is taken as the word that ends the view,
 // "|d:d", so no byte past the view is read. False declines.
 ZEMBRA_INLINE bool is_digit_pair_list(const char* p, uint64_t n) {
-    if constexpr (!kFastPaths) return false;
+    if constexpr (!kFastDecoders) return false;
     for (uint64_t i = 0; i + 4 < n; i += 4) {
         const uint32_t x = load_u32(p + i) ^ 0x7C303A30u;  // d ':' d '|'
         if ((x & 0xFFF0FFF0u) != 0 || ((x + 0x00060006u) & 0x00F000F0u) != 0) return false;

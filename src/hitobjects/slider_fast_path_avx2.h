@@ -70,7 +70,7 @@ ZEMBRA_INLINE bool bit(uint32_t mask, uint32_t i) { return ((mask >> i) & 1u) !=
 //
 // Returns the number of points written to out[0], out[1] (0, 1 or 2; the
 // caller provides room for two) and, when it is not 0, sets *cursor to the
-// terminator of the last point decoded ('|' or ','), where the scalar
+// terminator of the last point decoded ('|' or ','), where the general
 // reader's cursor would stand after reading Y and its (absent) blanks.
 // Returns 0 without touching *cursor when the first point does not have the
 // shape: a segment letter, a sign, a blank, a fraction, an exponent, a
@@ -171,7 +171,7 @@ ZEMBRA_INLINE unsigned decode_path_points(const char* pipe, const char* line_end
 // yet decoded. Returns 0 with *cursor untouched when a point is not plain
 // (a segment letter, a sign, a blank, a fraction, a fifth digit, an empty
 // coordinate), when the line ends before the list does, or when `room` is
-// too small: the caller then leaves the slider to the scalar reader. The
+// too small: the caller then leaves the slider to the general reader. The
 // values are whole numbers, as from decode_path_points.
 ZEMBRA_INLINE uint64_t decode_point_list(const char* list, const char* line_end,
                                          const char* input_end, PathPoint* out, uint64_t room,

@@ -1,7 +1,7 @@
 // Vector fast path of the timing-point reader for the common line shape:
 // eight short numeric columns, only the beat length with a sign or a
 // fraction. The decoder is compiled into the AVX2 core alone
-// (timing_fast_path_avx2.cpp); in the scalar build it always declines.
+// (timing_fast_path_avx2.cpp); in the baseline build it always declines.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ ZEMBRA_NAMESPACE_BEGIN
 inline constexpr ptrdiff_t kFastTimingLineMin = 15;
 inline constexpr ptrdiff_t kFastTimingLineMax = 64;
 
-#if ZEMBRA_FAST_PATHS
+#if ZEMBRA_AVX2_BUILD
 // The decoder proper (timing_fast_path_avx2.cpp), for a line of
 // kFastTimingLineMin to kFastTimingLineMax bytes.
 bool decode_timing_window(const char* q, const char* line_end, const char* input_end,
@@ -50,7 +50,7 @@ ZEMBRA_INLINE bool decode_timing_window(const char*, const char*, const char*, i
 // the fast path returns false as well.
 //
 // Bytes at or past line_end never influence the result.
-// In the scalar build it always declines. The length test stays inline,
+// In the baseline build it always declines. The length test stays inline,
 // so that a line the decoder cannot take costs no call.
 ZEMBRA_INLINE bool decode_timing_point_fast(const char* q, const char* line_end,
                                             const char* input_end, int32_t time_offset,

@@ -80,7 +80,7 @@ void* memalign(size_t alignment, size_t size) noexcept {
 
 namespace {
 
-const EngineInterface* load(const char* path) {
+const zembra::EngineInterface* load(const char* path) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
@@ -92,12 +92,12 @@ const EngineInterface* load(const char* path) {
 
 // Counts the allocator calls made by `parse` alone: every fixture is set up
 // before the window opens.
-unsigned long allocations_during_parse(const EngineInterface* engine, const std::string& text) {
-    const SectionMask masks[] = {0u, ZEMBRA_ALL_SECTIONS, 0xFFFFFFFFu,
-                                 ZEMBRA_SECTION_BIT(SectionHitObjects),
-                                 ZEMBRA_SECTION_BIT(SectionEditor)};
+unsigned long allocations_during_parse(const zembra::EngineInterface* engine, const std::string& text) {
+    const zembra::SectionMask masks[] = {0u, ZEMBRA_ALL_SECTIONS, 0xFFFFFFFFu,
+                                         ZEMBRA_SECTION_BIT(zembra::SectionHitObjects),
+                                         ZEMBRA_SECTION_BIT(zembra::SectionEditor)};
     zembra_test::BeatmapFixture fixtures[sizeof masks / sizeof masks[0]];
-    const StrView input{text.data(), text.size()};
+    const zembra::StrView input{text.data(), text.size()};
     g_calls = 0;
     g_counting = true;
     for (size_t i = 0; i < sizeof masks / sizeof masks[0]; ++i) {
@@ -133,9 +133,9 @@ int main() {
     const struct {
         const char* name;
         const char* path;
-    } libraries[] = {{"fast", ZEMBRA_ENGINE_PATH}, {"baseline", ZEMBRA_BASELINE_ENGINE_PATH}};
+    } libraries[] = {{"avx2", ZEMBRA_ENGINE_PATH}, {"baseline", ZEMBRA_BASELINE_ENGINE_PATH}};
     for (const auto& library : libraries) {
-        const EngineInterface* engine = load(library.path);
+        const zembra::EngineInterface* engine = load(library.path);
         if (engine == nullptr) {
             std::fprintf(stderr, "FAIL: %s library not loadable\n", library.name);
             ++failures;

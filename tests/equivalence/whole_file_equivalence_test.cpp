@@ -104,7 +104,7 @@ TEST(WholeFileEquivalence, GeneratedMapsAndTheirMutants) {
         // The unmutated maps must actually exercise the fast routes.
         BeatmapFixture probe(Capacities::all(1 << 16));
         const GuardedBuffer buf(base);
-        probe.parse(fast_engine(), buf.view(), ZEMBRA_ALL_SECTIONS);
+        probe.parse(avx2_engine(), buf.view(), ZEMBRA_ALL_SECTIONS);
         fast_lines += probe.map.FastObjectLines;
     }
     EXPECT_GT(fast_lines, 0u);

@@ -21,7 +21,7 @@ using zembra_test::CallSetup;
 using zembra_test::kArrayCount;
 using zembra_test::kArrays;
 
-const EngineInterface* engine() {
+const zembra::EngineInterface* engine() {
     static const zembra::Engine loaded = zembra::Engine::load(ZEMBRA_ENGINE_PATH);
     return loaded.interface_record();
 }
@@ -35,7 +35,7 @@ struct Parsed {
 
 CallSetup setup_of(const zembra::Record& r, std::string_view input) {
     CallSetup s{input.data(), input.size(), {}};
-    const Beatmap& m = r.map();
+    const zembra::Beatmap& m = r.map();
     const void* items[kArrayCount] = {m.Breaks.items,   m.ComboColours.items, m.TimingPoints.items,
                                       m.HitObjects.items, m.Sliders.items,     m.PathSegments.items,
                                       m.PathPoints.items, m.VelocityPresets.items};
@@ -46,7 +46,7 @@ CallSetup setup_of(const zembra::Record& r, std::string_view input) {
     return s;
 }
 
-Parsed parse_with(const ZembraCapacities& caps, std::string_view input, SectionMask mask) {
+Parsed parse_with(const ZembraCapacities& caps, std::string_view input, zembra::SectionMask mask) {
     Parsed p{zembra::Record(caps), {}};
     p.setup = setup_of(p.record, input);
     p.record.parse(engine(), input, mask);
@@ -56,7 +56,7 @@ Parsed parse_with(const ZembraCapacities& caps, std::string_view input, SectionM
 // Room for everything: no array can get more elements than the input has
 // bytes (each element needs at least one byte of its own), plus the three
 // default presets.
-void expect_sized_well(std::string_view input, SectionMask mask, const std::string& what) {
+void expect_sized_well(std::string_view input, zembra::SectionMask mask, const std::string& what) {
     const Parsed unlimited = parse_with(all_of(input.size() + 3), input, mask);
     const Parsed sized = parse_with(zembra::size_arrays(input, mask), input, mask);
     const zembra_test::CheckResult same =
@@ -64,17 +64,16 @@ void expect_sized_well(std::string_view input, SectionMask mask, const std::stri
     EXPECT_TRUE(same.ok()) << what << ": " << same.message;
 }
 
-constexpr SectionMask kMasks[] = {ZEMBRA_ALL_SECTIONS,
-                                  ZEMBRA_SECTION_BIT(SectionHitObjects),
-                                  ZEMBRA_SECTION_BIT(SectionEditor) | ZEMBRA_SECTION_BIT(SectionEvents),
-                                  ZEMBRA_SECTION_BIT(SectionColours) | ZEMBRA_SECTION_BIT(SectionTimingPoints),
-                                  0};
+constexpr zembra::SectionMask kMasks[] = {
+    ZEMBRA_ALL_SECTIONS, ZEMBRA_SECTION_BIT(zembra::SectionHitObjects),
+    ZEMBRA_SECTION_BIT(zembra::SectionEditor) | ZEMBRA_SECTION_BIT(zembra::SectionEvents),
+    ZEMBRA_SECTION_BIT(zembra::SectionColours) | ZEMBRA_SECTION_BIT(zembra::SectionTimingPoints), 0};
 
 TEST(ArraySizing, GeneratedMapsAndMutantsFit) {
     std::mt19937_64 rng(5);
     for (uint64_t n = 1; n <= 24; ++n) {
         const std::string map = zembra_tools::generate_beatmap(3, n, 6000 + 1500 * n);
-        for (SectionMask mask : kMasks) expect_sized_well(map, mask, "generated map " + std::to_string(n));
+        for (zembra::SectionMask mask : kMasks) expect_sized_well(map, mask, "generated map " + std::to_string(n));
         // Mutants: bytes replaced, removed or doubled at random places.
         for (int m = 0; m < 8; ++m) {
             std::string mutant = map;
@@ -117,7 +116,7 @@ TEST(ArraySizing, InputsAtTheBoundsFit) {
         "x osu file format v2147483648\n[HitObjects]\n1,1,1,2,0,C|1:1|P|2:2|3:3,1\n",
     };
     for (const char* text : cases) {
-        for (SectionMask mask : kMasks) expect_sized_well(text, mask, zembra_test::printable(text));
+        for (zembra::SectionMask mask : kMasks) expect_sized_well(text, mask, zembra_test::printable(text));
     }
 }
 
@@ -127,7 +126,7 @@ TEST(ArraySizing, CapacitiesStayCloseToWhatTheParseWrites) {
         const std::string map = zembra_tools::generate_beatmap(1, n, 64 * 1024);
         const ZembraCapacities caps = zembra::size_arrays(map);
         const Parsed p = parse_with(caps, map, ZEMBRA_ALL_SECTIONS);
-        const Beatmap& m = p.record.map();
+        const zembra::Beatmap& m = p.record.map();
         capacity_bytes += zembra_capacity_bytes(&caps);
         const ZembraCapacities written{m.Breaks.count,     m.ComboColours.count, m.TimingPoints.count,
                                        m.HitObjects.count, m.Sliders.count,      m.PathSegments.count,

@@ -208,7 +208,7 @@ TEST(HostParsing, FileAndBytesGiveTheSameResult) {
         EXPECT_EQ((*r)->RejectedLines, 0u);
         EXPECT_EQ(r->input(), example_bytes());
     }
-    const Slider& first = from_file.sliders()[0];
+    const zembra::Slider& first = from_file.sliders()[0];
     EXPECT_EQ(from_file.points_of(first).size(), first.PointCount);
     EXPECT_EQ(from_file.points_of(first).data(), from_file.path_points().data() + first.FirstPoint);
 }
@@ -276,7 +276,7 @@ TEST(HostDefaults, SectionNames) {
     struct Case {
         const char* names;
         bool ok;
-        SectionMask mask;
+        zembra::SectionMask mask;
     } cases[] = {
         {"all", true, ZEMBRA_ALL_SECTIONS},
         {"General,HitObjects", true, ZEMBRA_SECTION_BIT(1) | ZEMBRA_SECTION_BIT(8)},
@@ -288,14 +288,14 @@ TEST(HostDefaults, SectionNames) {
         {"General ", false, 0},
     };
     for (const Case& c : cases) {
-        SectionMask mask = 12345;
+        zembra::SectionMask mask = 12345;
         EXPECT_EQ(zembra_section_mask_from_names(c.names, &mask), c.ok ? 1 : 0) << c.names;
         EXPECT_EQ(mask, c.ok ? c.mask : 12345u) << c.names;
     }
 }
 
 TEST(HostDefaults, TheUsualHostValues) {
-    Beatmap map;
+    zembra::Beatmap map;
     std::memset(&map, 0x5A, sizeof map);
     zembra_set_defaults(&map);
     EXPECT_EQ(map.FormatVersion, 14);

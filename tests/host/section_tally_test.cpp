@@ -24,28 +24,30 @@ InputTally tally(std::string_view text, bool scalar) {
 struct LineCase {
     const char* why;
     std::string text;
-    SectionId section;
+    zembra::SectionId section;
     uint64_t lines;
 };
 
 TEST(SectionTally, CountsTheNonEmptyLinesOfEachSection) {
     const LineCase cases[] = {
-        {"lines before the first section hold no elements", "a\nb\n[Events]\nx\n", SectionEvents, 1},
-        {"every terminator style; empty lines do not count", "[HitObjects]\n1\n\n2\r\n\r\n3\r4", SectionHitObjects, 4},
-        {"CR LF is one line end", "[TimingPoints]\r\n1\r\n2\r\n", SectionTimingPoints, 2},
-        {"a header on the last line, without terminator", "x\n[Colours]", SectionColours, 0},
-        {"the next header line ends the section", "[Events]\n1\n[Colours]\n2\n3\n", SectionEvents, 1},
-        {"... and opens the next one", "[Events]\n1\n[Colours]\n2\n3\n", SectionColours, 2},
-        {"a repeated section adds up", "[Events]\n1\n[General]\nk:v\n[Events]\n2\n3\n", SectionEvents, 3},
-        {"trailing blanks still end a section, and make it unknown", "[Events]\n1\n[Colours] \n2\n", SectionUnknown, 1},
-        {"... so its lines count for no known section", "[Events]\n1\n[Colours] \n2\n", SectionColours, 0},
-        {"a bracket after a blank is no header", "[Events]\n1\n [Colours]\n2\n", SectionEvents, 3},
-        {"'[x' without ']' is an ordinary line", "[HitObjects]\n1\n[x\n2\n", SectionHitObjects, 3},
-        {"'[]' is a header", "[HitObjects]\n1\n[]\n2\n", SectionHitObjects, 1},
-        {"a bracket in the middle of a line is text", "[Events]\na [Colours]\n", SectionEvents, 1},
-        {"a byte-order mark before the first header", "\xEF\xBB\xBF[Events]\n1\n", SectionEvents, 1},
-        {"a lone CR ends lines", "[Events]\r1\r2\r", SectionEvents, 2},
-        {"longer than any name is unknown", "[HitObjectsAndMore]\n1\n", SectionUnknown, 1},
+        {"lines before the first section hold no elements", "a\nb\n[Events]\nx\n", zembra::SectionEvents, 1},
+        {"every terminator style; empty lines do not count", "[HitObjects]\n1\n\n2\r\n\r\n3\r4",
+         zembra::SectionHitObjects, 4},
+        {"CR LF is one line end", "[TimingPoints]\r\n1\r\n2\r\n", zembra::SectionTimingPoints, 2},
+        {"a header on the last line, without terminator", "x\n[Colours]", zembra::SectionColours, 0},
+        {"the next header line ends the section", "[Events]\n1\n[Colours]\n2\n3\n", zembra::SectionEvents, 1},
+        {"... and opens the next one", "[Events]\n1\n[Colours]\n2\n3\n", zembra::SectionColours, 2},
+        {"a repeated section adds up", "[Events]\n1\n[General]\nk:v\n[Events]\n2\n3\n", zembra::SectionEvents, 3},
+        {"trailing blanks still end a section, and make it unknown", "[Events]\n1\n[Colours] \n2\n",
+         zembra::SectionUnknown, 1},
+        {"... so its lines count for no known section", "[Events]\n1\n[Colours] \n2\n", zembra::SectionColours, 0},
+        {"a bracket after a blank is no header", "[Events]\n1\n [Colours]\n2\n", zembra::SectionEvents, 3},
+        {"'[x' without ']' is an ordinary line", "[HitObjects]\n1\n[x\n2\n", zembra::SectionHitObjects, 3},
+        {"'[]' is a header", "[HitObjects]\n1\n[]\n2\n", zembra::SectionHitObjects, 1},
+        {"a bracket in the middle of a line is text", "[Events]\na [Colours]\n", zembra::SectionEvents, 1},
+        {"a byte-order mark before the first header", "\xEF\xBB\xBF[Events]\n1\n", zembra::SectionEvents, 1},
+        {"a lone CR ends lines", "[Events]\r1\r2\r", zembra::SectionEvents, 2},
+        {"longer than any name is unknown", "[HitObjectsAndMore]\n1\n", zembra::SectionUnknown, 1},
     };
     for (const LineCase& c : cases) {
         for (bool scalar : {true, false}) {
@@ -61,8 +63,8 @@ TEST(SectionTally, CountsSliderMarksInHitObjectsAndCommasInEditor) {
         "[HitObjects]\n1,1,1,2,0,B|1:1|L|2:2,1\n1,1,1,2,0,B3|4:4,1\n1,1,1,2,0,P|5:5,1,7,2|0,0:0|1:0\n";
     for (bool scalar : {true, false}) {
         const InputTally t = tally(text, scalar);
-        EXPECT_EQ(t.sections[SectionEditor].commas, 2u);
-        const zembra_host::SectionTally& o = t.sections[SectionHitObjects];
+        EXPECT_EQ(t.sections[zembra::SectionEditor].commas, 2u);
+        const zembra_host::SectionTally& o = t.sections[zembra::SectionHitObjects];
         EXPECT_EQ(o.line_starts, 3u);
         EXPECT_EQ(o.pipes, 7u);
         EXPECT_EQ(o.curve_letters, 4u);       // B, L, B, P
@@ -124,7 +126,7 @@ TEST(SectionTally, ManyBlocksFoldWithoutOverflow) {
     std::string text = "[HitObjects]\n";
     for (int i = 0; i < 5000; ++i) text += "B|\n";
     for (bool scalar : {true, false}) {
-        const zembra_host::SectionTally& o = tally(text, scalar).sections[SectionHitObjects];
+        const zembra_host::SectionTally& o = tally(text, scalar).sections[zembra::SectionHitObjects];
         EXPECT_EQ(o.line_starts, 5000u);
         EXPECT_EQ(o.pipes, 5000u);
         EXPECT_EQ(o.curve_letters, 5000u);

@@ -2,7 +2,7 @@
 // cut at every block boundary, absurdly long lines and digit runs, huge
 // sliders, starved arrays and odd section orders. Whatever the engine makes
 // of them, every call must keep the record contract (check_contract) and the
-// fast and scalar libraries must write the same bytes (compare_calls).
+// AVX2 and baseline libraries must write the same bytes (compare_calls).
 //
 // These cases hold for every reader, finished or not; what a reader makes of
 // each line is tested beside that reader.
@@ -26,13 +26,13 @@
 namespace zembra_test {
 namespace {
 
-constexpr SectionMask kAllKnown = 0x1FE;
-constexpr SectionMask kEverything = 0x3FE;
+constexpr zembra::SectionMask kAllKnown = 0x1FE;
+constexpr zembra::SectionMask kEverything = 0x3FE;
 
 // One case on both libraries, each on a freshly sentinel-filled record;
 // the input ends at a PROT_NONE page. Returns the first fault. `counts`, if
-// given, receives the fast library's element counts.
-CheckResult run_case(std::string_view text, SectionMask mask, const Capacities& caps,
+// given, receives the AVX2 library's element counts.
+CheckResult run_case(std::string_view text, zembra::SectionMask mask, const Capacities& caps,
                      const RecordInit& init = nullptr, uint64_t* counts = nullptr) {
     static LibraryPair pair;
     const GuardedBuffer input(text);
@@ -250,7 +250,7 @@ struct Body {
     const char* name;
     std::string prelude;  // header and section header lines
     std::vector<std::string> (*lines)(Lcg&);
-    SectionMask own_mask;
+    zembra::SectionMask own_mask;
 };
 
 std::vector<std::string> hit_objects_v14(Lcg& g) { return hit_object_lines(g, false); }
@@ -272,17 +272,17 @@ std::string join(const std::vector<std::string>& lines, std::string_view eol) {
 TEST(AdversarialLengths, EveryBlockBoundaryLengthOfEverySectionKind) {
     const Body bodies[] = {
         {"header", "", header_lines, 0},
-        {"General", "osu file format v4\n[General]\n", general_lines, 1u << SectionGeneral},
-        {"Editor", "osu file format v14\n[Editor]\n", editor_lines, 1u << SectionEditor},
-        {"Metadata", "osu file format v14\n[Metadata]\n", metadata_lines, 1u << SectionMetadata},
-        {"Difficulty", "osu file format v14\n[Difficulty]\n", difficulty_lines, 1u << SectionDifficulty},
-        {"Events", "osu file format v3\n[Events]\n", events_lines, 1u << SectionEvents},
-        {"TimingPoints", "osu file format v14\n[TimingPoints]\n", timing_lines, 1u << SectionTimingPoints},
-        {"Colours", "osu file format v14\n[Colours]\n", colours_lines, 1u << SectionColours},
-        {"HitObjects v14", "osu file format v14\n[HitObjects]\n", hit_objects_v14, 1u << SectionHitObjects},
-        {"HitObjects v128", "osu file format v128\n[HitObjects]\n", hit_objects_v128, 1u << SectionHitObjects},
+        {"General", "osu file format v4\n[General]\n", general_lines, 1u << zembra::SectionGeneral},
+        {"Editor", "osu file format v14\n[Editor]\n", editor_lines, 1u << zembra::SectionEditor},
+        {"Metadata", "osu file format v14\n[Metadata]\n", metadata_lines, 1u << zembra::SectionMetadata},
+        {"Difficulty", "osu file format v14\n[Difficulty]\n", difficulty_lines, 1u << zembra::SectionDifficulty},
+        {"Events", "osu file format v3\n[Events]\n", events_lines, 1u << zembra::SectionEvents},
+        {"TimingPoints", "osu file format v14\n[TimingPoints]\n", timing_lines, 1u << zembra::SectionTimingPoints},
+        {"Colours", "osu file format v14\n[Colours]\n", colours_lines, 1u << zembra::SectionColours},
+        {"HitObjects v14", "osu file format v14\n[HitObjects]\n", hit_objects_v14, 1u << zembra::SectionHitObjects},
+        {"HitObjects v128", "osu file format v128\n[HitObjects]\n", hit_objects_v128, 1u << zembra::SectionHitObjects},
         {"unknown sections", "osu file format v14\n[General]\n", skipping_lines,
-         (1u << SectionHitObjects) | (1u << SectionUnknown)},
+         (1u << zembra::SectionHitObjects) | (1u << zembra::SectionUnknown)},
     };
     const std::string_view line_ends[] = {"\n", "\r\n", "\r"};
     Capacities caps;
@@ -300,7 +300,7 @@ TEST(AdversarialLengths, EveryBlockBoundaryLengthOfEverySectionKind) {
             for (size_t n = 0; n <= 4096; ++n) {
                 const size_t r = n % 32;
                 if (n > 130 && r != 0 && r != 1 && r != 31) continue;
-                const SectionMask masks[] = {kEverything, body.own_mask, kAllKnown};
+                const zembra::SectionMask masks[] = {kEverything, body.own_mask, kAllKnown};
                 const CheckResult result =
                     run_case(std::string_view(text).substr(0, n), masks[n % 3], caps);
                 ASSERT_TRUE(result.ok()) << body.name << ", line end " << (eol.size() == 2 ? "CRLF" : eol == "\n" ? "LF" : "CR")
@@ -342,14 +342,14 @@ TEST(AdversarialSizes, MillionEmptyLines) {
         std::string text = empty + "osu file format v14" + empty;
         for (const char* header : kSectionHeaders) text += std::string(header) + empty;
         text += "1,1,1,1,0";
-        const CheckResult r = run_case(text, kEverything, {}, [](Beatmap& m) { m.FormatVersion = 3; });
+        const CheckResult r = run_case(text, kEverything, {}, [](zembra::Beatmap& m) { m.FormatVersion = 3; });
         ASSERT_TRUE(r.ok()) << r.message;
 
         // The header after a million empty lines is still found.
         BeatmapFixture f;
         f.map.FormatVersion = 3;
         const GuardedBuffer input(text);
-        f.parse(fast_engine(), input.view(), kEverything);
+        f.parse(avx2_engine(), input.view(), kEverything);
         EXPECT_EQ(f.map.FormatVersion, 14);
     }
 }
@@ -486,14 +486,18 @@ std::string rich_map(int32_t version) {
     return s;
 }
 
-const SectionMask kMaskVariety[] = {kEverything, kAllKnown, 0, 0xFFFFFFFFu,
-                                    1u << SectionEditor, 1u << SectionHitObjects,
-                                    (1u << SectionHitObjects) | (1u << SectionUnknown)};
+const zembra::SectionMask kMaskVariety[] = {kEverything,
+                                            kAllKnown,
+                                            0,
+                                            0xFFFFFFFFu,
+                                            1u << zembra::SectionEditor,
+                                            1u << zembra::SectionHitObjects,
+                                            (1u << zembra::SectionHitObjects) | (1u << zembra::SectionUnknown)};
 
 TEST(AdversarialCapacities, EveryCapacityZero) {
     for (int32_t version : {14, 128}) {
         const std::string text = rich_map(version);
-        for (SectionMask mask : kMaskVariety) {
+        for (zembra::SectionMask mask : kMaskVariety) {
             const CheckResult r = run_case(text, mask, Capacities::all(0));
             ASSERT_TRUE(r.ok()) << "v" << version << " mask " << mask << ": " << r.message;
         }
@@ -503,7 +507,7 @@ TEST(AdversarialCapacities, EveryCapacityZero) {
 TEST(AdversarialCapacities, EveryArrayWithoutStorage) {
     // A host that wants none of the arrays may pass no storage at all.
     const GuardedBuffer input(rich_map(128));
-    for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
+    for (const zembra::EngineInterface* engine : {avx2_engine(), baseline_engine()}) {
         BeatmapFixture f(Capacities::all(0));
         f.map.Breaks.items = nullptr;
         f.map.ComboColours.items = nullptr;
@@ -543,7 +547,7 @@ TEST(AdversarialCapacities, EveryCapacityOneLessThanNeeded) {
                                              &one.hit_objects, &one.sliders,       &one.path_segments,
                                              &one.path_points, &one.velocity_presets};
             *fields[i] = needed[i] - 1;
-            for (SectionMask mask : {kEverything, kAllKnown}) {
+            for (zembra::SectionMask mask : {kEverything, kAllKnown}) {
                 const CheckResult r = run_case(text, mask, one);
                 ASSERT_TRUE(r.ok()) << "v" << version << " " << kArrays[i].name << " capacity "
                                     << needed[i] - 1 << ": " << r.message;
@@ -559,7 +563,7 @@ TEST(AdversarialCapacities, RoomPastWhatThirtyTwoBitIndicesReach) {
     // the parse is the one with ample room (only the elements written need
     // storage behind them).
     const GuardedBuffer input(rich_map(128));
-    for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
+    for (const zembra::EngineInterface* engine : {avx2_engine(), baseline_engine()}) {
         BeatmapFixture ample;
         ample.parse(engine, input.view(), kEverything);
         BeatmapFixture vast;
@@ -572,7 +576,7 @@ TEST(AdversarialCapacities, RoomPastWhatThirtyTwoBitIndicesReach) {
         EXPECT_EQ(vast.map.PathSegments.count, ample.map.PathSegments.count);
         EXPECT_EQ(vast.map.PathPoints.count, ample.map.PathPoints.count);
         EXPECT_EQ(std::memcmp(vast.sliders.storage.data(), ample.sliders.storage.data(),
-                              ample.map.Sliders.count * sizeof(Slider)),
+                              ample.map.Sliders.count * sizeof(zembra::Slider)),
                   0);
         EXPECT_TRUE(vast.canaries_intact());
     }
@@ -588,7 +592,7 @@ TEST(AdversarialRecords, InitialMembersAtTheirExtremes) {
         for (int32_t m : {kMin, -1, 3, 4, kMax}) {
             version = v;
             mode = m;
-            const CheckResult r = run_case(text, kEverything, {}, [](Beatmap& map) {
+            const CheckResult r = run_case(text, kEverything, {}, [](zembra::Beatmap& map) {
                 map.FormatVersion = version;
                 map.Mode = mode;
                 map.CircleSize = std::numeric_limits<double>::quiet_NaN();
@@ -606,7 +610,7 @@ TEST(AdversarialStructure, RepeatedSections) {
     std::string once = rich_map(128);
     once = once.substr(once.find("[General]"));
     const std::string text = "osu file format v128\n" + once + once + "\r\n" + once + "[Mystery]\nx\n" + once;
-    for (SectionMask mask : kMaskVariety) {
+    for (zembra::SectionMask mask : kMaskVariety) {
         const CheckResult r = run_case(text, mask, {});
         ASSERT_TRUE(r.ok()) << "mask " << mask << ": " << r.message;
         const CheckResult tight = run_case(text, mask, Capacities::all(5));
@@ -619,13 +623,13 @@ TEST(AdversarialStructure, ByteOrderMarkAlone) {
         "\xEF\xBB\xBF", "\xEF", "\xEF\xBB", "\xEF\xBB\xBF\n", "\xEF\xBB\xBF\xEF\xBB\xBF",
         "\xEF\xBB\xBF[General]", "\xBB\xBF", "\xEF\xBB\xBF\r\n\r\n"};
     for (std::string_view text : texts) {
-        for (SectionMask mask : kMaskVariety) {
+        for (zembra::SectionMask mask : kMaskVariety) {
             const CheckResult r = run_case(text, mask, {});
             ASSERT_TRUE(r.ok()) << r.message;
         }
         // No header: FormatVersion keeps the caller's value; the end step still
         // runs, since the input is not empty.
-        for (const EngineInterface* engine : {fast_engine(), baseline_engine()}) {
+        for (const zembra::EngineInterface* engine : {avx2_engine(), baseline_engine()}) {
             BeatmapFixture f;
             f.map.FormatVersion = 77;
             f.map.Mode = 0;

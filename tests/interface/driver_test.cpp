@@ -21,10 +21,10 @@
 namespace zembra_test {
 namespace {
 
-constexpr SectionMask kAll = ZEMBRA_ALL_SECTIONS;
-constexpr SectionMask kGeneral = ZEMBRA_SECTION_BIT(SectionGeneral);
-constexpr SectionMask kEditor = ZEMBRA_SECTION_BIT(SectionEditor);
-constexpr SectionMask kUnknownBit = ZEMBRA_SECTION_BIT(SectionUnknown);
+constexpr zembra::SectionMask kAll = ZEMBRA_ALL_SECTIONS;
+constexpr zembra::SectionMask kGeneral = ZEMBRA_SECTION_BIT(zembra::SectionGeneral);
+constexpr zembra::SectionMask kEditor = ZEMBRA_SECTION_BIT(zembra::SectionEditor);
+constexpr zembra::SectionMask kUnknownBit = ZEMBRA_SECTION_BIT(zembra::SectionUnknown);
 
 uint64_t bits(double v) {
     uint64_t b;
@@ -34,22 +34,22 @@ uint64_t bits(double v) {
 
 // Offsets of the eight `count` members, which the driver always writes.
 std::vector<size_t> count_offsets() {
-    return {offsetof(Beatmap, Breaks) + 8,       offsetof(Beatmap, ComboColours) + 8,
-            offsetof(Beatmap, TimingPoints) + 8, offsetof(Beatmap, HitObjects) + 8,
-            offsetof(Beatmap, Sliders) + 8,      offsetof(Beatmap, PathSegments) + 8,
-            offsetof(Beatmap, PathPoints) + 8,   offsetof(Beatmap, VelocityPresets) + 8};
+    return {offsetof(zembra::Beatmap, Breaks) + 8,       offsetof(zembra::Beatmap, ComboColours) + 8,
+            offsetof(zembra::Beatmap, TimingPoints) + 8, offsetof(zembra::Beatmap, HitObjects) + 8,
+            offsetof(zembra::Beatmap, Sliders) + 8,      offsetof(zembra::Beatmap, PathSegments) + 8,
+            offsetof(zembra::Beatmap, PathPoints) + 8,   offsetof(zembra::Beatmap, VelocityPresets) + 8};
 }
 
 // Every byte of the record outside `written` (offset, width) still holds
 // the sentinel: members, padding and the reserved block alike.
-void expect_sentinel_except(const Beatmap& map, std::vector<std::pair<size_t, size_t>> written,
+void expect_sentinel_except(const zembra::Beatmap& map, std::vector<std::pair<size_t, size_t>> written,
                             const std::string& why) {
-    std::vector<bool> may(sizeof(Beatmap), false);
+    std::vector<bool> may(sizeof(zembra::Beatmap), false);
     for (auto [off, n] : written) {
         for (size_t i = off; i < off + n; ++i) may[i] = true;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(&map);
-    for (size_t i = 0; i < sizeof(Beatmap); ++i) {
+    for (size_t i = 0; i < sizeof(zembra::Beatmap); ++i) {
         if (!may[i] && bytes[i] != kSentinelByte) {
             ADD_FAILURE() << why << ": byte " << i << " of the record was written";
             return;
@@ -83,7 +83,7 @@ TEST(Driver, SentinelSurvivesEverywhereTheFileSetsNothing) {
         "[Notes for the mapper]\r\nAudioFilename: not.mp3\r\n1,2,3\r\n";
     const struct {
         std::string input;
-        SectionMask mask;
+        zembra::SectionMask mask;
         const char* why;
     } cases[] = {
         {"", kAll, "empty input"},
@@ -108,9 +108,9 @@ TEST(Driver, SentinelSurvivesEverywhereTheFileSetsNothing) {
             std::vector<std::pair<size_t, size_t>> written = {{544, 16}};
             for (size_t off : count_offsets()) written.push_back({off - 8, 16});
             if (!c.input.empty()) {
-                written.push_back({offsetof(Beatmap, FormatVersion), 4});
-                written.push_back({offsetof(Beatmap, CircleSize), 8});
-                written.push_back({offsetof(Beatmap, ApproachRate), 8});
+                written.push_back({offsetof(zembra::Beatmap, FormatVersion), 4});
+                written.push_back({offsetof(zembra::Beatmap, CircleSize), 8});
+                written.push_back({offsetof(zembra::Beatmap, ApproachRate), 8});
             }
             expect_sentinel_except(f.map, written, why);
 
@@ -124,7 +124,7 @@ TEST(Driver, SentinelSurvivesEverywhereTheFileSetsNothing) {
             for (size_t off : count_offsets()) {
                 uint64_t count;
                 std::memcpy(&count, reinterpret_cast<const char*>(&f.map) + off, 8);
-                const bool presets = off == offsetof(Beatmap, VelocityPresets) + 8;
+                const bool presets = off == offsetof(zembra::Beatmap, VelocityPresets) + 8;
                 EXPECT_EQ(count, presets && defaults ? 3u : 0u) << why << ", count at " << off;
             }
             EXPECT_EQ(f.map.Breaks.items, f.breaks.storage.data()) << why;
@@ -201,7 +201,7 @@ TEST(Driver, EndStepApproachRateAndCircleSize) {
     const std::string header_only = "osu file format v14\n";
     const struct {
         std::string input;
-        SectionMask mask;
+        zembra::SectionMask mask;
         int32_t mode;
         double circle_size, overall, want_circle_size, want_approach;
         const char* why;
@@ -252,7 +252,7 @@ TEST(Driver, VelocityPresetDefaults) {
         "osu file format v14\n[Editor]\n// no presets line\nDistanceSpacing: 1\n";
     const struct {
         std::string input;
-        SectionMask mask;
+        zembra::SectionMask mask;
         uint64_t capacity, want_count;
         const char* why;
     } cases[] = {
@@ -301,8 +301,8 @@ TEST(Driver, EmptyInputReadsNothingAndWritesOnlyTheCounts) {
             f.map.CircleSize = 25;
             f.map.OverallDifficulty = 4;
             f.map.ApproachRate = 9;
-            const StrView view{data, 0};
-            const SectionMask mask = kAll;
+            const zembra::StrView view{data, 0};
+            const zembra::SectionMask mask = kAll;
             engine.api->parse(&view, &f.map, &mask);
             EXPECT_EQ(f.map.CircleSize, 25) << engine.name << ": no clamp for an empty input";
             EXPECT_EQ(f.map.ApproachRate, 9) << engine.name << ": no ApproachRate default either";
@@ -330,7 +330,7 @@ TEST(Driver, RepeatedCallsOnOneRecordOnlyAddToTheCounters) {
         f.map.SkippedEventLines = 4;
         const uint32_t before[4] = {1, 2, 3, 4};
         f.parse(engine.api, input.view(), kAll);
-        const Beatmap once = f.map;
+        const zembra::Beatmap once = f.map;
         f.attach();  // capacities set again, counters left as they are
         f.parse(engine.api, input.view(), kAll);
         const uint32_t after1[4] = {once.FastObjectLines, once.GeneralObjectLines, once.RejectedLines,
@@ -342,7 +342,7 @@ TEST(Driver, RepeatedCallsOnOneRecordOnlyAddToTheCounters) {
                 << engine.name << ": counter " << i << " is added to, never reset";
         }
         // Everything before the counters is the same after either call.
-        EXPECT_EQ(std::memcmp(&once, &f.map, offsetof(Beatmap, FastObjectLines)), 0) << engine.name;
+        EXPECT_EQ(std::memcmp(&once, &f.map, offsetof(zembra::Beatmap, FastObjectLines)), 0) << engine.name;
     }
 }
 
@@ -353,7 +353,7 @@ TEST(Driver, ConcurrentCallsOverOneSharedInputGiveTheSingleCallResult) {
     for (const NamedEngine& engine : both_engines()) {
         BeatmapFixture reference;
         reference.parse(engine.api, input.view(), ZEMBRA_ALL_SECTIONS);
-        const Beatmap& want = reference.map;
+        const zembra::Beatmap& want = reference.map;
         std::vector<int> failures(4, 0);
         std::vector<std::thread> threads;
         for (size_t t = 0; t < failures.size(); ++t) {
@@ -362,7 +362,7 @@ TEST(Driver, ConcurrentCallsOverOneSharedInputGiveTheSingleCallResult) {
                     BeatmapFixture f;
                     f.parse(engine.api, input.view(), ZEMBRA_ALL_SECTIONS);
                     // Members and counts equal; the arrays live elsewhere.
-                    Beatmap got = f.map;
+                    zembra::Beatmap got = f.map;
                     got.Breaks.items = want.Breaks.items;
                     got.ComboColours.items = want.ComboColours.items;
                     got.TimingPoints.items = want.TimingPoints.items;

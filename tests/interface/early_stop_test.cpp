@@ -18,9 +18,9 @@
 namespace zembra_test {
 namespace {
 
-constexpr SectionMask kGeneral = ZEMBRA_SECTION_BIT(SectionGeneral);
-constexpr SectionMask kEditor = ZEMBRA_SECTION_BIT(SectionEditor);
-constexpr SectionMask kUnknownBit = ZEMBRA_SECTION_BIT(SectionUnknown);
+constexpr zembra::SectionMask kGeneral = ZEMBRA_SECTION_BIT(zembra::SectionGeneral);
+constexpr zembra::SectionMask kEditor = ZEMBRA_SECTION_BIT(zembra::SectionEditor);
+constexpr zembra::SectionMask kUnknownBit = ZEMBRA_SECTION_BIT(zembra::SectionUnknown);
 
 // After the last header line before the hole: enough plain bytes that the
 // widest block load from that line's start stays readable, and no byte that
@@ -35,7 +35,7 @@ bool returned(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0
 TEST(EarlyStopDeathTest, WalkStopsOrGoesOnByTheMask) {
     const struct {
         std::string before_hole;
-        SectionMask mask;
+        zembra::SectionMask mask;
         bool goes_on;
         const char* why;
     } cases[] = {

@@ -12,7 +12,7 @@ TEST(Export, ReturnsTheSameConstantRecordEveryCall) {
     ASSERT_NE(handle, nullptr);
     auto entry = reinterpret_cast<ZembraEngineEntry>(dlsym(handle, "zembra_engine_v2"));
     ASSERT_NE(entry, nullptr);
-    const EngineInterface* first = entry();
+    const zembra::EngineInterface* first = entry();
     EXPECT_EQ(first, entry());
     EXPECT_EQ(first->version, 1u);
     EXPECT_NE(first->parse, nullptr);

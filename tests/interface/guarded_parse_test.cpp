@@ -33,8 +33,9 @@ TEST(GuardedParse, EveryPrefixOfAFileInBothLibraries) {
                                     "\xEF\xBB\xBF" + lf};
     // Room for everything in the file, and arrays that fill up part way.
     const Capacities capacities[] = {Capacities::all(16), Capacities::all(2)};
-    const SectionMask masks[] = {ZEMBRA_ALL_SECTIONS | ZEMBRA_SECTION_BIT(SectionUnknown),
-                                 ZEMBRA_SECTION_BIT(SectionHitObjects) | ZEMBRA_SECTION_BIT(SectionEditor)};
+    const zembra::SectionMask masks[] = {
+        ZEMBRA_ALL_SECTIONS | ZEMBRA_SECTION_BIT(zembra::SectionUnknown),
+        ZEMBRA_SECTION_BIT(zembra::SectionHitObjects) | ZEMBRA_SECTION_BIT(zembra::SectionEditor)};
     GuardedBuffer input;
     LibraryPair pair;
     size_t failures = 0;
@@ -42,7 +43,7 @@ TEST(GuardedParse, EveryPrefixOfAFileInBothLibraries) {
         for (size_t len = 0; len <= text.size(); ++len) {
             input.assign(std::string_view(text).substr(0, len));
             for (const Capacities& caps : capacities) {
-                for (SectionMask mask : masks) {
+                for (zembra::SectionMask mask : masks) {
                     const CheckResult r = pair.parse(input, mask, caps);
                     if (!r && ++failures <= 5) {
                         ADD_FAILURE() << "prefix of " << len << " bytes, mask " << mask << ": "

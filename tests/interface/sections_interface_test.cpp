@@ -1,6 +1,6 @@
 // The key-value, [Events] and [Colours] sections through the export: a
 // small hand-written file on a sentinel-filled record, checked member by
-// member, and the fast library held against the baseline one.
+// member, and the AVX2 library held against the baseline one.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -19,7 +19,7 @@
 namespace zembra_test {
 namespace {
 
-constexpr SectionMask kKnownSections = 0x1FEu;
+constexpr zembra::SectionMask kKnownSections = 0x1FEu;
 
 const std::string kFile =
     "\xEF\xBB\xBF"
@@ -84,22 +84,22 @@ const std::string kFile =
     "Combo4: 1,2,3";
 
 struct ParsedFile {
-    explicit ParsedFile(const EngineInterface* engine, const GuardedBuffer& input,
-                 const Capacities& caps = {}, SectionMask mask = kKnownSections)
+    explicit ParsedFile(const zembra::EngineInterface* engine, const GuardedBuffer& input, const Capacities& caps = {},
+                        zembra::SectionMask mask = kKnownSections)
         : fixture(caps) {
         fixture.parse(engine, input.view(), mask);
     }
     BeatmapFixture fixture;
 };
 
-std::string text(StrView v, const GuardedBuffer& input) {
+std::string text(zembra::StrView v, const GuardedBuffer& input) {
     EXPECT_TRUE(v.data >= input.data() && v.data + v.size <= input.end());
     return std::string(v.data, v.size);
 }
 
 // Both libraries agree on the input (library_pair.h).
 void expect_same_result(const GuardedBuffer& input, const Capacities& caps = {},
-                        SectionMask mask = kKnownSections) {
+                        zembra::SectionMask mask = kKnownSections) {
     LibraryPair pair;
     const CheckResult r = pair.parse(input, mask, caps);
     EXPECT_TRUE(r.ok()) << r.message;
@@ -107,8 +107,8 @@ void expect_same_result(const GuardedBuffer& input, const Capacities& caps = {},
 
 TEST(SectionsInterface, HandWrittenFileFillsEveryMemberItSets) {
     const GuardedBuffer input(kFile);
-    ParsedFile run(fast_engine(), input);
-    const Beatmap& m = run.fixture.map;
+    ParsedFile run(avx2_engine(), input);
+    const zembra::Beatmap& m = run.fixture.map;
 
     EXPECT_EQ(m.FormatVersion, 14);
     // [General]
@@ -178,20 +178,20 @@ TEST(SectionsInterface, HandWrittenFileFillsEveryMemberItSets) {
         const char* name;
     };
     const Untouched untouched[] = {
-        {offsetof(Beatmap, Padding0), 4, "Padding0"},
-        {offsetof(Beatmap, SampleVolume), 4, "SampleVolume"},
-        {offsetof(Beatmap, Padding1), 4, "Padding1"},
-        {offsetof(Beatmap, EpilepsyWarning), 1, "EpilepsyWarning"},
-        {offsetof(Beatmap, SpecialStyle), 1, "SpecialStyle"},
-        {offsetof(Beatmap, SamplesMatchPlaybackRate), 1, "SamplesMatchPlaybackRate"},
-        {offsetof(Beatmap, Padding2), 2, "Padding2"},
-        {offsetof(Beatmap, CountdownOffset), 4, "CountdownOffset"},
-        {offsetof(Beatmap, OverlayPosition), 16, "OverlayPosition"},
-        {offsetof(Beatmap, SkinPreference), 16, "SkinPreference"},
-        {offsetof(Beatmap, ArtistUnicode), 16, "ArtistUnicode"},
-        {offsetof(Beatmap, Source), 16, "Source"},
-        {offsetof(Beatmap, BeatmapSetID), 8, "BeatmapSetID (refused)"},
-        {offsetof(Beatmap, Reserved), 48, "Reserved"},
+        {offsetof(zembra::Beatmap, Padding0), 4, "Padding0"},
+        {offsetof(zembra::Beatmap, SampleVolume), 4, "SampleVolume"},
+        {offsetof(zembra::Beatmap, Padding1), 4, "Padding1"},
+        {offsetof(zembra::Beatmap, EpilepsyWarning), 1, "EpilepsyWarning"},
+        {offsetof(zembra::Beatmap, SpecialStyle), 1, "SpecialStyle"},
+        {offsetof(zembra::Beatmap, SamplesMatchPlaybackRate), 1, "SamplesMatchPlaybackRate"},
+        {offsetof(zembra::Beatmap, Padding2), 2, "Padding2"},
+        {offsetof(zembra::Beatmap, CountdownOffset), 4, "CountdownOffset"},
+        {offsetof(zembra::Beatmap, OverlayPosition), 16, "OverlayPosition"},
+        {offsetof(zembra::Beatmap, SkinPreference), 16, "SkinPreference"},
+        {offsetof(zembra::Beatmap, ArtistUnicode), 16, "ArtistUnicode"},
+        {offsetof(zembra::Beatmap, Source), 16, "Source"},
+        {offsetof(zembra::Beatmap, BeatmapSetID), 8, "BeatmapSetID (refused)"},
+        {offsetof(zembra::Beatmap, Reserved), 48, "Reserved"},
     };
     for (const Untouched& u : untouched) EXPECT_TRUE(sentinel_kept(m, u.offset, u.size)) << u.name;
     EXPECT_TRUE(run.fixture.canaries_intact());
@@ -216,8 +216,8 @@ TEST(SectionsInterface, OldVersionAndSmallCapacities) {
     caps.breaks = 1;
     caps.colours = 1;
     caps.velocity_presets = 2;
-    ParsedFile run(fast_engine(), input, caps);
-    const Beatmap& m = run.fixture.map;
+    ParsedFile run(avx2_engine(), input, caps);
+    const zembra::Beatmap& m = run.fixture.map;
 
     EXPECT_EQ(m.PreviewTime, 1024) << "versions before 5 are shifted by 24";
     ASSERT_EQ(m.Breaks.count, 1u);
@@ -250,9 +250,9 @@ TEST(SectionsInterface, KeysSharingAKnownKeysHashAreNotThatKey) {
         "hfEfDLA:same length\n"
         "FuVoFDXBEkV:longer\n"
         "Title:t\n");
-    ParsedFile run(fast_engine(), input);
-    const Beatmap& m = run.fixture.map;
-    EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, Creator), 16));
+    ParsedFile run(avx2_engine(), input);
+    const zembra::Beatmap& m = run.fixture.map;
+    EXPECT_TRUE(sentinel_kept(m, offsetof(zembra::Beatmap, Creator), 16));
     EXPECT_EQ(text(m.Title, input), "t");
     EXPECT_EQ(m.RejectedLines, 0u) << "unknown keys are passed over";
 
@@ -261,11 +261,11 @@ TEST(SectionsInterface, KeysSharingAKnownKeysHashAreNotThatKey) {
 
 TEST(SectionsInterface, UnrequestedSectionsSetNothing) {
     const GuardedBuffer input(kFile);
-    ParsedFile run(fast_engine(), input, {}, ZEMBRA_SECTION_BIT(SectionColours));
-    const Beatmap& m = run.fixture.map;
-    EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, AudioFilename), 16));
-    EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, Title), 16));
-    EXPECT_TRUE(sentinel_kept(m, offsetof(Beatmap, BackgroundFilename), 16));
+    ParsedFile run(avx2_engine(), input, {}, ZEMBRA_SECTION_BIT(zembra::SectionColours));
+    const zembra::Beatmap& m = run.fixture.map;
+    EXPECT_TRUE(sentinel_kept(m, offsetof(zembra::Beatmap, AudioFilename), 16));
+    EXPECT_TRUE(sentinel_kept(m, offsetof(zembra::Beatmap, Title), 16));
+    EXPECT_TRUE(sentinel_kept(m, offsetof(zembra::Beatmap, BackgroundFilename), 16));
     EXPECT_EQ(m.Breaks.count, 0u);
     EXPECT_EQ(m.ComboColours.count, 3u);
     EXPECT_EQ(m.RejectedLines, 1u) << "Combo3 only";

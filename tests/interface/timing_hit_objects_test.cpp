@@ -1,6 +1,6 @@
 // [TimingPoints] and [HitObjects] through the export of both libraries: a
 // small hand-written file, its elements and counters, the untouched rest of
-// the record, the canaries, and the fast library against the baseline one.
+// the record, the canaries, and the AVX2 library against the baseline one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +16,8 @@
 namespace zembra_test {
 namespace {
 
-constexpr SectionMask kMask =
-    ZEMBRA_SECTION_BIT(SectionTimingPoints) | ZEMBRA_SECTION_BIT(SectionHitObjects);
+constexpr zembra::SectionMask kMask =
+    ZEMBRA_SECTION_BIT(zembra::SectionTimingPoints) | ZEMBRA_SECTION_BIT(zembra::SectionHitObjects);
 
 // The file carries no header line, so the format version is the one the
 // caller leaves in the record. The last line has no terminator: the input
@@ -61,11 +61,11 @@ struct BothEngines {
     void expect_identical() const { EXPECT_TRUE(result.ok()) << result.message; }
 };
 
-std::string_view text_of(StrView v) { return {v.data, static_cast<size_t>(v.size)}; }
+std::string_view text_of(zembra::StrView v) { return {v.data, static_cast<size_t>(v.size)}; }
 
 // Every byte of the record that these sections and the end step do not
 // write still holds the sentinel.
-void expect_sentinel_elsewhere(const Beatmap& m) {
+void expect_sentinel_elsewhere(const zembra::Beatmap& m) {
     struct Range {
         size_t offset, size;
     };
@@ -73,21 +73,21 @@ void expect_sentinel_elsewhere(const Beatmap& m) {
     // and the four counters. ApproachRate takes OverallDifficulty's
     // sentinel value, so its bytes stay the sentinel too.
     const Range written[] = {
-        {offsetof(Beatmap, FormatVersion), 4},    {offsetof(Beatmap, CircleSize), 8},
-        {offsetof(Beatmap, Breaks) + 8, 8},       {offsetof(Beatmap, ComboColours) + 8, 8},
-        {offsetof(Beatmap, TimingPoints) + 8, 8}, {offsetof(Beatmap, HitObjects) + 8, 8},
-        {offsetof(Beatmap, Sliders) + 8, 8},      {offsetof(Beatmap, PathSegments) + 8, 8},
-        {offsetof(Beatmap, PathPoints) + 8, 8},   {offsetof(Beatmap, VelocityPresets) + 8, 8},
-        {offsetof(Beatmap, FastObjectLines), 16},
+        {offsetof(zembra::Beatmap, FormatVersion), 4},    {offsetof(zembra::Beatmap, CircleSize), 8},
+        {offsetof(zembra::Beatmap, Breaks) + 8, 8},       {offsetof(zembra::Beatmap, ComboColours) + 8, 8},
+        {offsetof(zembra::Beatmap, TimingPoints) + 8, 8}, {offsetof(zembra::Beatmap, HitObjects) + 8, 8},
+        {offsetof(zembra::Beatmap, Sliders) + 8, 8},      {offsetof(zembra::Beatmap, PathSegments) + 8, 8},
+        {offsetof(zembra::Beatmap, PathPoints) + 8, 8},   {offsetof(zembra::Beatmap, VelocityPresets) + 8, 8},
+        {offsetof(zembra::Beatmap, FastObjectLines), 16},
     };
     // Array item pointers are the fixture's, not sentinel bytes.
     const Range pointers[] = {
-        {offsetof(Beatmap, Breaks), 8},       {offsetof(Beatmap, ComboColours), 8},
-        {offsetof(Beatmap, TimingPoints), 8}, {offsetof(Beatmap, HitObjects), 8},
-        {offsetof(Beatmap, Sliders), 8},      {offsetof(Beatmap, PathSegments), 8},
-        {offsetof(Beatmap, PathPoints), 8},   {offsetof(Beatmap, VelocityPresets), 8},
+        {offsetof(zembra::Beatmap, Breaks), 8},       {offsetof(zembra::Beatmap, ComboColours), 8},
+        {offsetof(zembra::Beatmap, TimingPoints), 8}, {offsetof(zembra::Beatmap, HitObjects), 8},
+        {offsetof(zembra::Beatmap, Sliders), 8},      {offsetof(zembra::Beatmap, PathSegments), 8},
+        {offsetof(zembra::Beatmap, PathPoints), 8},   {offsetof(zembra::Beatmap, VelocityPresets), 8},
     };
-    for (size_t i = 0; i < sizeof(Beatmap); ++i) {
+    for (size_t i = 0; i < sizeof(zembra::Beatmap); ++i) {
         bool skip = false;
         for (const Range& r : written) skip |= i >= r.offset && i < r.offset + r.size;
         for (const Range& r : pointers) skip |= i >= r.offset && i < r.offset + r.size;
@@ -101,7 +101,7 @@ TEST(TimingAndHitObjects, SmallFileThroughBothLibraries) {
     BothEngines run(sample_file(), 14, Capacities{});
     run.expect_identical();
     const BeatmapFixture& fx = run.fast;
-    const Beatmap& m = fx.map;
+    const zembra::Beatmap& m = fx.map;
     EXPECT_TRUE(run.fast.canaries_intact());
     expect_sentinel_elsewhere(m);
 
@@ -112,7 +112,7 @@ TEST(TimingAndHitObjects, SmallFileThroughBothLibraries) {
         << "'not a point', the slider with a letter after '|' below 128, the time beyond the range";
 
     ASSERT_EQ(m.TimingPoints.count, 5u);
-    const TimingPoint* tp = m.TimingPoints.items;
+    const zembra::TimingPoint* tp = m.TimingPoints.items;
     EXPECT_EQ(tp[0].Time, 0);
     EXPECT_EQ(tp[0].BeatLength, 500);
     EXPECT_EQ(tp[0].SampleSet, 2);
@@ -127,7 +127,7 @@ TEST(TimingAndHitObjects, SmallFileThroughBothLibraries) {
     EXPECT_EQ(tp[3].Volume, 100);
     EXPECT_EQ(tp[4].Time, 3000);
     EXPECT_EQ(tp[4].Uninherited, 1);
-    const HitObject* ho = m.HitObjects.items;
+    const zembra::HitObject* ho = m.HitObjects.items;
     EXPECT_EQ(ho[0].Type, 5);
     EXPECT_EQ(ho[0].NewCombo, 1);
     EXPECT_EQ(text_of(ho[0].HitSample), "0:0:0:0:");
@@ -149,7 +149,7 @@ TEST(TimingAndHitObjects, SmallFileThroughBothLibraries) {
     ASSERT_EQ(m.Sliders.count, 1u);
     ASSERT_EQ(m.PathPoints.count, 2u);
     EXPECT_EQ(m.PathSegments.count, 0u);
-    const Slider& s = m.Sliders.items[0];
+    const zembra::Slider& s = m.Sliders.items[0];
     EXPECT_EQ(s.CurveType, 'P');
     EXPECT_EQ(s.FirstPoint, 0u);
     EXPECT_EQ(s.PointCount, 2u);
@@ -162,14 +162,14 @@ TEST(TimingAndHitObjects, TypedRunsAndTimeOffsetByVersion) {
     // Version 128: the slider with its 'L' run is stored with two segments.
     BothEngines v128(sample_file(), 128, Capacities{});
     v128.expect_identical();
-    const Beatmap& m = v128.fast.map;
+    const zembra::Beatmap& m = v128.fast.map;
     ASSERT_EQ(m.Sliders.count, 2u);
     ASSERT_EQ(m.PathPoints.count, 4u);
     ASSERT_EQ(m.PathSegments.count, 2u) << "two runs for the first slider, none for 'P' alone";
     EXPECT_EQ(m.Sliders.items[1].FirstPoint, 2u);
     EXPECT_EQ(m.Sliders.items[1].FirstSegment, 2u);
     EXPECT_EQ(m.Sliders.items[1].SegmentCount, 0u);
-    const Slider& s = m.Sliders.items[0];
+    const zembra::Slider& s = m.Sliders.items[0];
     EXPECT_EQ(s.CurveType, 'B');
     EXPECT_EQ(s.Slides, 2);
     EXPECT_EQ(s.Length, 150.5);
@@ -195,7 +195,7 @@ TEST(TimingAndHitObjects, SmallCapacitiesNeverOverflow) {
     for (uint64_t cap = 0; cap <= 3; ++cap) {
         BothEngines run(sample_file(), 128, Capacities::all(cap));
         run.expect_identical();
-        const Beatmap& m = run.fast.map;
+        const zembra::Beatmap& m = run.fast.map;
         EXPECT_LE(m.TimingPoints.count, cap);
         EXPECT_LE(m.HitObjects.count, cap);
         EXPECT_LE(m.Sliders.count, cap);

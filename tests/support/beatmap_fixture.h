@@ -49,14 +49,14 @@ struct GuardedArray {
 };
 
 struct BeatmapFixture {
-    Beatmap map;
-    GuardedArray<BreakPeriod> breaks;
-    GuardedArray<ComboColour> colours;
-    GuardedArray<TimingPoint> timing_points;
-    GuardedArray<HitObject> hit_objects;
-    GuardedArray<Slider> sliders;
-    GuardedArray<PathSegment> path_segments;
-    GuardedArray<PathPoint> path_points;
+    zembra::Beatmap map;
+    GuardedArray<zembra::BreakPeriod> breaks;
+    GuardedArray<zembra::ComboColour> colours;
+    GuardedArray<zembra::TimingPoint> timing_points;
+    GuardedArray<zembra::HitObject> hit_objects;
+    GuardedArray<zembra::Slider> sliders;
+    GuardedArray<zembra::PathSegment> path_segments;
+    GuardedArray<zembra::PathPoint> path_points;
     GuardedArray<double> velocity_presets;
 
     explicit BeatmapFixture(const Capacities& caps = {}) { reset(caps); }
@@ -98,14 +98,14 @@ struct BeatmapFixture {
                path_points.canaries_intact() && velocity_presets.canaries_intact();
     }
 
-    void parse(const EngineInterface* engine, std::string_view input, SectionMask mask) {
-        const StrView view{input.data(), input.size()};
+    void parse(const zembra::EngineInterface* engine, std::string_view input, zembra::SectionMask mask) {
+        const zembra::StrView view{input.data(), input.size()};
         engine->parse(&view, &map, &mask);
     }
 };
 
 // Byte range [offset, offset + n) of the record still holds the sentinel.
-inline bool sentinel_kept(const Beatmap& map, size_t offset, size_t n) {
+inline bool sentinel_kept(const zembra::Beatmap& map, size_t offset, size_t n) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&map);
     for (size_t i = offset; i < offset + n; ++i) {
         if (bytes[i] != kSentinelByte) return false;

@@ -12,7 +12,7 @@
 
 namespace zembra_test {
 
-inline const EngineInterface* load_engine(const char* path) {
+inline const zembra::EngineInterface* load_engine(const char* path) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
@@ -24,26 +24,26 @@ inline const EngineInterface* load_engine(const char* path) {
 }
 
 // The AVX2 library (fast paths on).
-inline const EngineInterface* fast_engine() {
-    static const EngineInterface* engine = load_engine(ZEMBRA_ENGINE_PATH);
+inline const zembra::EngineInterface* avx2_engine() {
+    static const zembra::EngineInterface* engine = load_engine(ZEMBRA_ENGINE_PATH);
     return engine;
 }
 
 // The baseline library: every fast path off, the byte searches with SSE2;
-// the reference the fast one is held against.
-inline const EngineInterface* baseline_engine() {
-    static const EngineInterface* engine = load_engine(ZEMBRA_BASELINE_ENGINE_PATH);
+// the reference the AVX2 one is held against.
+inline const zembra::EngineInterface* baseline_engine() {
+    static const zembra::EngineInterface* engine = load_engine(ZEMBRA_BASELINE_ENGINE_PATH);
     return engine;
 }
 
 struct NamedEngine {
     const char* name;
-    const EngineInterface* api;
+    const zembra::EngineInterface* api;
 };
 
 // Both libraries: every behaviour of the driver holds for each.
 inline std::array<NamedEngine, 2> both_engines() {
-    return {{{"fast", fast_engine()}, {"baseline", baseline_engine()}}};
+    return {{{"avx2", avx2_engine()}, {"baseline", baseline_engine()}}};
 }
 
 }  // namespace zembra_test

@@ -32,7 +32,7 @@ inline CallSetup setup_of(const BeatmapFixture& f, const GuardedBuffer& input) {
     return s;
 }
 
-using RecordInit = std::function<void(Beatmap&)>;
+using RecordInit = std::function<void(zembra::Beatmap&)>;
 
 // Both libraries over one input; the fixtures stay for the caller to
 // inspect (`fast` is what a host of the shipped library sees).
@@ -42,7 +42,7 @@ struct LibraryPair {
 
     // Parses `input` with both libraries and returns the first fault: a
     // broken contract in either call, or a difference between them.
-    CheckResult parse(const GuardedBuffer& input, SectionMask mask, const Capacities& caps,
+    CheckResult parse(const GuardedBuffer& input, zembra::SectionMask mask, const Capacities& caps,
                       const RecordInit& init = nullptr) {
         fast.reset(caps);
         baseline.reset(caps);
@@ -50,7 +50,7 @@ struct LibraryPair {
             init(fast.map);
             init(baseline.map);
         }
-        fast.parse(fast_engine(), input.view(), mask);
+        fast.parse(avx2_engine(), input.view(), mask);
         baseline.parse(baseline_engine(), input.view(), mask);
         const CallSetup sf = setup_of(fast, input);
         const CallSetup ss = setup_of(baseline, input);
@@ -66,7 +66,7 @@ struct LibraryPair {
 
 // A record whose FormatVersion is preset, as for a file without a header.
 inline RecordInit with_version(int32_t version) {
-    return [version](Beatmap& m) { m.FormatVersion = version; };
+    return [version](zembra::Beatmap& m) { m.FormatVersion = version; };
 }
 
 }  // namespace zembra_test

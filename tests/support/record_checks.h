@@ -57,20 +57,20 @@ struct NamedOffset {
 
 // Every StrView member of Beatmap.
 inline constexpr NamedOffset kRecordViews[] = {
-    {"AudioFilename", offsetof(Beatmap, AudioFilename)},
-    {"OverlayPosition", offsetof(Beatmap, OverlayPosition)},
-    {"SkinPreference", offsetof(Beatmap, SkinPreference)},
-    {"Bookmarks", offsetof(Beatmap, Bookmarks)},
-    {"Title", offsetof(Beatmap, Title)},
-    {"TitleUnicode", offsetof(Beatmap, TitleUnicode)},
-    {"Artist", offsetof(Beatmap, Artist)},
-    {"ArtistUnicode", offsetof(Beatmap, ArtistUnicode)},
-    {"Creator", offsetof(Beatmap, Creator)},
-    {"Version", offsetof(Beatmap, Version)},
-    {"Source", offsetof(Beatmap, Source)},
-    {"Tags", offsetof(Beatmap, Tags)},
-    {"BackgroundFilename", offsetof(Beatmap, BackgroundFilename)},
-    {"VideoFilename", offsetof(Beatmap, VideoFilename)},
+    {"AudioFilename", offsetof(zembra::Beatmap, AudioFilename)},
+    {"OverlayPosition", offsetof(zembra::Beatmap, OverlayPosition)},
+    {"SkinPreference", offsetof(zembra::Beatmap, SkinPreference)},
+    {"Bookmarks", offsetof(zembra::Beatmap, Bookmarks)},
+    {"Title", offsetof(zembra::Beatmap, Title)},
+    {"TitleUnicode", offsetof(zembra::Beatmap, TitleUnicode)},
+    {"Artist", offsetof(zembra::Beatmap, Artist)},
+    {"ArtistUnicode", offsetof(zembra::Beatmap, ArtistUnicode)},
+    {"Creator", offsetof(zembra::Beatmap, Creator)},
+    {"Version", offsetof(zembra::Beatmap, Version)},
+    {"Source", offsetof(zembra::Beatmap, Source)},
+    {"Tags", offsetof(zembra::Beatmap, Tags)},
+    {"BackgroundFilename", offsetof(zembra::Beatmap, BackgroundFilename)},
+    {"VideoFilename", offsetof(zembra::Beatmap, VideoFilename)},
 };
 
 // Bytes of Beatmap the engine never reads or writes.
@@ -83,7 +83,7 @@ inline constexpr ByteRange kRecordUntouched[] = {
     {"padding after FormatVersion", 4, 4},
     {"padding after SampleVolume", 44, 4},
     {"padding after the flags", 66, 2},
-    {"Reserved", offsetof(Beatmap, Reserved), sizeof(Beatmap{}.Reserved)},
+    {"Reserved", offsetof(zembra::Beatmap, Reserved), sizeof(zembra::Beatmap{}.Reserved)},
 };
 
 // The arrays in record order.
@@ -105,14 +105,14 @@ struct ArrayInfo {
     size_t element_size;  // bytes per element
 };
 inline constexpr ArrayInfo kArrays[kArrayCount] = {
-    {"Breaks", offsetof(Beatmap, Breaks), sizeof(BreakPeriod)},
-    {"ComboColours", offsetof(Beatmap, ComboColours), sizeof(ComboColour)},
-    {"TimingPoints", offsetof(Beatmap, TimingPoints), sizeof(TimingPoint)},
-    {"HitObjects", offsetof(Beatmap, HitObjects), sizeof(HitObject)},
-    {"Sliders", offsetof(Beatmap, Sliders), sizeof(Slider)},
-    {"PathSegments", offsetof(Beatmap, PathSegments), sizeof(PathSegment)},
-    {"PathPoints", offsetof(Beatmap, PathPoints), sizeof(PathPoint)},
-    {"VelocityPresets", offsetof(Beatmap, VelocityPresets), sizeof(double)},
+    {"Breaks", offsetof(zembra::Beatmap, Breaks), sizeof(zembra::BreakPeriod)},
+    {"ComboColours", offsetof(zembra::Beatmap, ComboColours), sizeof(zembra::ComboColour)},
+    {"TimingPoints", offsetof(zembra::Beatmap, TimingPoints), sizeof(zembra::TimingPoint)},
+    {"HitObjects", offsetof(zembra::Beatmap, HitObjects), sizeof(zembra::HitObject)},
+    {"Sliders", offsetof(zembra::Beatmap, Sliders), sizeof(zembra::Slider)},
+    {"PathSegments", offsetof(zembra::Beatmap, PathSegments), sizeof(zembra::PathSegment)},
+    {"PathPoints", offsetof(zembra::Beatmap, PathPoints), sizeof(zembra::PathPoint)},
+    {"VelocityPresets", offsetof(zembra::Beatmap, VelocityPresets), sizeof(double)},
 };
 
 // The caller's side of one array as it was handed over: storage and capacity.
@@ -128,12 +128,12 @@ struct CallSetup {
     ArraySetup arrays[kArrayCount];
 };
 
-inline const unsigned char* record_bytes(const Beatmap& map) {
+inline const unsigned char* record_bytes(const zembra::Beatmap& map) {
     return reinterpret_cast<const unsigned char*>(&map);
 }
 
-inline StrView view_at(const void* base, size_t offset) {
-    StrView v;
+inline zembra::StrView view_at(const void* base, size_t offset) {
+    zembra::StrView v;
     std::memcpy(&v, static_cast<const unsigned char*>(base) + offset, sizeof v);
     return v;
 }
@@ -146,14 +146,14 @@ inline bool all_sentinel(const void* p, size_t n) {
     return true;
 }
 
-inline void read_array(const Beatmap& map, size_t i, const void** items, uint64_t* count) {
+inline void read_array(const zembra::Beatmap& map, size_t i, const void** items, uint64_t* count) {
     std::memcpy(items, record_bytes(map) + kArrays[i].offset, sizeof *items);
     std::memcpy(count, record_bytes(map) + kArrays[i].offset + 8, sizeof *count);
 }
 
 // A written view: null with size 0, or a range inside the input (an empty
 // view may stand at the input's end).
-inline bool view_inside(StrView v, const char* input, size_t size) {
+inline bool view_inside(zembra::StrView v, const char* input, size_t size) {
     if (v.data == nullptr) return v.size == 0;
     if (input == nullptr) return false;
     const auto begin = reinterpret_cast<uintptr_t>(input);
@@ -164,7 +164,7 @@ inline bool view_inside(StrView v, const char* input, size_t size) {
 
 // ---- The contract of one call. ----
 
-inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
+inline CheckResult check_contract(const zembra::Beatmap& map, const CallSetup& setup) {
     const char* in = setup.input;
     const size_t n = setup.input_size;
 
@@ -175,8 +175,8 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
         }
     }
     for (const NamedOffset& v : kRecordViews) {
-        if (all_sentinel(record_bytes(map) + v.offset, sizeof(StrView))) continue;  // untouched
-        const StrView view = view_at(&map, v.offset);
+        if (all_sentinel(record_bytes(map) + v.offset, sizeof(zembra::StrView))) continue;  // untouched
+        const zembra::StrView view = view_at(&map, v.offset);
         if (!view_inside(view, in, n)) {
             return CheckResult::fail("%s = {%p, %llu} lies outside the input {%p, %zu}", v.name,
                                      static_cast<const void*>(view.data),
@@ -213,9 +213,9 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
 
     // Every index a host follows from one element to another stays in range,
     // and every view of a written element points into the input.
-    const auto* objects = static_cast<const HitObject*>(setup.arrays[kHitObjects].items);
+    const auto* objects = static_cast<const zembra::HitObject*>(setup.arrays[kHitObjects].items);
     for (uint64_t k = 0; k < counts[kHitObjects]; ++k) {
-        const HitObject& o = objects[k];
+        const zembra::HitObject& o = objects[k];
         if (o.SliderIndex != -1 &&
             (o.SliderIndex < 0 || static_cast<uint64_t>(o.SliderIndex) >= counts[kSliders])) {
             return CheckResult::fail("HitObjects[%llu].SliderIndex %d is outside Sliders (count %llu)",
@@ -227,10 +227,10 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
                                      static_cast<unsigned long long>(k));
         }
     }
-    const auto* sliders = static_cast<const Slider*>(setup.arrays[kSliders].items);
-    const auto* segments = static_cast<const PathSegment*>(setup.arrays[kPathSegments].items);
+    const auto* sliders = static_cast<const zembra::Slider*>(setup.arrays[kSliders].items);
+    const auto* segments = static_cast<const zembra::PathSegment*>(setup.arrays[kPathSegments].items);
     for (uint64_t k = 0; k < counts[kSliders]; ++k) {
-        const Slider& s = sliders[k];
+        const zembra::Slider& s = sliders[k];
         const auto kk = static_cast<unsigned long long>(k);
         if (uint64_t{s.FirstPoint} + s.PointCount > counts[kPathPoints]) {
             return CheckResult::fail("Sliders[%llu] points %u+%u pass PathPoints.count %llu", kk,
@@ -243,7 +243,7 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
                                      static_cast<unsigned long long>(counts[kPathSegments]));
         }
         for (uint32_t j = 0; j < s.SegmentCount; ++j) {
-            const PathSegment& g = segments[s.FirstSegment + j];
+            const zembra::PathSegment& g = segments[s.FirstSegment + j];
             if (uint64_t{g.FirstPoint} + g.PointCount > s.PointCount) {
                 return CheckResult::fail("Sliders[%llu] segment %u points %u+%u pass the slider's %u",
                                          kk, j, g.FirstPoint, g.PointCount, s.PointCount);
@@ -265,7 +265,7 @@ inline CheckResult check_contract(const Beatmap& map, const CallSetup& setup) {
 // two inputs may live at different addresses; each array pointer must still
 // be the caller's own. Bytes the records leave undefined (element padding,
 // PathSegment.Degree without HasDegree) are skipped unless `strict` is set:
-// no host may read them, so the fast and scalar routes are free to differ
+// no host may read them, so the fast and general routes are free to differ
 // there.
 
 namespace detail {
@@ -282,11 +282,10 @@ struct ViewKey {
 
 inline ViewKey view_key(const void* base, size_t offset, const char* input, size_t n,
                         bool sentinel_allowed) {
-    if (sentinel_allowed &&
-        all_sentinel(static_cast<const unsigned char*>(base) + offset, sizeof(StrView))) {
+    if (sentinel_allowed && all_sentinel(static_cast<const unsigned char*>(base) + offset, sizeof(zembra::StrView))) {
         return {0, 0, 0};
     }
-    const StrView v = view_at(base, offset);
+    const zembra::StrView v = view_at(base, offset);
     if (v.data == nullptr) return {1, 0, v.size};
     if (view_inside(v, input, n)) {
         return {2, static_cast<uint64_t>(v.data - input), v.size};
@@ -307,12 +306,10 @@ inline ElementLayout element_layout(size_t array) {
         case kTimingPoints:
             return {{}, 0, {{"padding", 33, 3}}, 1};
         case kHitObjects:
-            return {{offsetof(HitObject, HitSample)}, 1, {{"padding", 38, 2}}, 1};
+            return {{offsetof(zembra::HitObject, HitSample)}, 1, {{"padding", 38, 2}}, 1};
         case kSliders:
-            return {{offsetof(Slider, EdgeSounds), offsetof(Slider, EdgeSets)},
-                    2,
-                    {{"padding", 21, 3}},
-                    1};
+            return {
+                {offsetof(zembra::Slider, EdgeSounds), offsetof(zembra::Slider, EdgeSets)}, 2, {{"padding", 21, 3}}, 1};
         case kPathSegments:
             return {{}, 0, {{"padding", 1, 3}, {"padding", 9, 3}, {"Degree", 4, 4}}, 3};
         default:
@@ -329,7 +326,7 @@ inline bool in_ranges(size_t b, const size_t* starts, size_t count, size_t width
 
 }  // namespace detail
 
-inline CheckResult compare_calls(const Beatmap& a, const CallSetup& sa, const Beatmap& b,
+inline CheckResult compare_calls(const zembra::Beatmap& a, const CallSetup& sa, const zembra::Beatmap& b,
                                  const CallSetup& sb, bool strict = false) {
     using detail::view_key;
     const auto* ra = record_bytes(a);
@@ -365,9 +362,9 @@ inline CheckResult compare_calls(const Beatmap& a, const CallSetup& sa, const Be
                                      static_cast<unsigned long long>(cb));
         }
     }
-    for (size_t off = 0; off < sizeof(Beatmap); ++off) {
+    for (size_t off = 0; off < sizeof(zembra::Beatmap); ++off) {
         if (detail::in_ranges(off, view_offsets, sizeof view_offsets / sizeof view_offsets[0],
-                              sizeof(StrView))) {
+                              sizeof(zembra::StrView))) {
             continue;
         }
         bool array_pointer = false;
@@ -407,7 +404,7 @@ inline CheckResult compare_calls(const Beatmap& a, const CallSetup& sa, const Be
             }
             const bool degree_defined = i == kPathSegments && xa[8] != 0 && xb[8] != 0;
             for (size_t off = 0; off < es; ++off) {
-                if (detail::in_ranges(off, layout.views, layout.view_count, sizeof(StrView))) continue;
+                if (detail::in_ranges(off, layout.views, layout.view_count, sizeof(zembra::StrView))) continue;
                 if (!strict) {
                     bool undefined = false;
                     for (size_t u = 0; u < layout.undefined_count; ++u) {

@@ -118,16 +118,16 @@ TEST(CurvePath, AnUnknownTypeIsDrawnAsLines) {
     EXPECT_EQ(zembra_draw::curve_path('L', controls), controls);
 }
 
-HitObject object_at(float x, float y) {
-    HitObject o{};
+zembra::HitObject object_at(float x, float y) {
+    zembra::HitObject o{};
     o.X = x;
     o.Y = y;
     o.SliderIndex = 0;
     return o;
 }
 
-PathSegment segment(char type, uint32_t first, uint32_t count) {
-    PathSegment s{};
+zembra::PathSegment segment(char type, uint32_t first, uint32_t count) {
+    zembra::PathSegment s{};
     s.Type = type;
     s.FirstPoint = first;
     s.PointCount = count;
@@ -137,11 +137,11 @@ PathSegment segment(char type, uint32_t first, uint32_t count) {
 // The tail 'B|10:20|L|30:40|50:60' of a version-128 line: the letter L comes
 // before the point that ends the B run and starts the L run.
 TEST(SliderRuns, TypedSegmentsShareTheirBoundaryAndTheFirstStartsAtTheHead) {
-    const HitObject head = object_at(0, 0);
-    Slider slider{};
+    const zembra::HitObject head = object_at(0, 0);
+    zembra::Slider slider{};
     slider.CurveType = 'B';
-    const std::vector<PathPoint> points{{10, 20}, {30, 40}, {50, 60}};
-    const std::vector<PathSegment> segments{segment('B', 0, 2), segment('L', 1, 2)};
+    const std::vector<zembra::PathPoint> points{{10, 20}, {30, 40}, {50, 60}};
+    const std::vector<zembra::PathSegment> segments{segment('B', 0, 2), segment('L', 1, 2)};
     const auto runs = zembra_draw::slider_runs(head, slider, points, segments);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].type, 'B');
@@ -155,9 +155,9 @@ TEST(SliderRuns, TypedSegmentsShareTheirBoundaryAndTheFirstStartsAtTheHead) {
 }
 
 TEST(SliderRuns, WithoutSegmentsOneRunOfTheSlidersTypeFromTheHead) {
-    Slider slider{};
+    zembra::Slider slider{};
     slider.CurveType = 'P';
-    const std::vector<PathPoint> points{{220, 300}, {280, 280}};
+    const std::vector<zembra::PathPoint> points{{220, 300}, {280, 280}};
     const auto runs = zembra_draw::slider_runs(object_at(180, 260), slider, points, {});
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].type, 'P');
@@ -165,9 +165,9 @@ TEST(SliderRuns, WithoutSegmentsOneRunOfTheSlidersTypeFromTheHead) {
 }
 
 TEST(SliderRuns, ASegmentReachingPastThePointsIsCut) {
-    Slider slider{};
-    const std::vector<PathPoint> points{{10, 20}, {30, 40}};
-    const std::vector<PathSegment> segments{segment('B', 0, 9), segment('C', 7, 3)};
+    zembra::Slider slider{};
+    const std::vector<zembra::PathPoint> points{{10, 20}, {30, 40}};
+    const std::vector<zembra::PathSegment> segments{segment('B', 0, 9), segment('C', 7, 3)};
     const auto runs = zembra_draw::slider_runs(object_at(0, 0), slider, points, segments);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].controls.size(), 3u);
@@ -189,9 +189,9 @@ TEST(ComboMarks, NumbersRestartAndColoursAdvanceBySkipPlusOne) {
         {0, 0, 2, 0},
         {0, 0, 3, 0},
     };
-    std::vector<HitObject> objects;
+    std::vector<zembra::HitObject> objects;
     for (const Step& s : steps) {
-        HitObject o{};
+        zembra::HitObject o{};
         o.NewCombo = s.new_combo;
         o.ComboSkip = s.skip;
         objects.push_back(o);

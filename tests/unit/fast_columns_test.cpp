@@ -22,8 +22,8 @@ using zembra_test::TextRandom;
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // Runs the decoder on `line` followed by `tail` and holds it against the
-// engine's definitions: the shape by decode_fast_columns_scalar, the values
-// by the scalar build's general column readers. Returns whether it decoded.
+// engine's definitions: the shape by decode_fast_columns_by_definition, the values
+// by the baseline build's general column readers. Returns whether it decoded.
 bool expect_same_as_general(std::string_view line, std::string_view tail) {
     PlacedLine placed(line, tail);
     const std::string where = "line '" + std::string(line) + "' tail '" + std::string(tail) + "'";
@@ -31,13 +31,13 @@ bool expect_same_as_general(std::string_view line, std::string_view tail) {
     const bool decoded = decode_fast_columns_avx2(placed.begin(), placed.line_end(),
                                                   placed.input_end(), &fast);
     FastColumnValues shape{};
-    EXPECT_EQ(decoded, decode_fast_columns_scalar(placed.begin(), placed.line_end(), &shape))
+    EXPECT_EQ(decoded, decode_fast_columns_by_definition(placed.begin(), placed.line_end(), &shape))
         << where;
     if (!decoded) return decoded;
     EXPECT_EQ(fast.terminator, shape.terminator) << where;
 
     zembra_test::ObjectColumns general{};
-    const char* after = zembra_test::read_common_columns_scalar(
+    const char* after = zembra_test::read_common_columns_baseline(
         placed.begin(), placed.line_end(), kFractionalPositionsVersion, &general);
     if (fast.time > 2147483647u) {
         EXPECT_EQ(after, nullptr) << where << ": the general reader rejects the time too";

@@ -28,10 +28,10 @@ struct HitObjectRun {
         stop = zembra::read_hit_objects(body.data(), body.end(), &fx.map, &state);
     }
 
-    const HitObject& object(size_t i) const { return fx.hit_objects.storage[i]; }
-    const Slider& slider(size_t i) const { return fx.sliders.storage[i]; }
-    const PathSegment& segment(size_t i) const { return fx.path_segments.storage[i]; }
-    const PathPoint& point(size_t i) const { return fx.path_points.storage[i]; }
+    const zembra::HitObject& object(size_t i) const { return fx.hit_objects.storage[i]; }
+    const zembra::Slider& slider(size_t i) const { return fx.sliders.storage[i]; }
+    const zembra::PathSegment& segment(size_t i) const { return fx.path_segments.storage[i]; }
+    const zembra::PathPoint& point(size_t i) const { return fx.path_points.storage[i]; }
 };
 
 // The n bytes at p still hold the fixture's sentinel (never written).
@@ -43,6 +43,6 @@ inline bool sentinel_bytes(const void* p, size_t n) {
     return true;
 }
 
-inline std::string_view view_text(StrView v) { return {v.data, static_cast<size_t>(v.size)}; }
+inline std::string_view view_text(zembra::StrView v) { return {v.data, static_cast<size_t>(v.size)}; }
 
 }  // namespace zembra_test

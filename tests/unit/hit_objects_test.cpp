@@ -43,7 +43,7 @@ void check_case(const ObjectCase& c, std::string_view input) {
     HitObjectRun run(c.version);
     GuardedBuffer buf(input);
     run.read(buf);
-    const Beatmap& m = run.fx.map;
+    const zembra::Beatmap& m = run.fx.map;
     EXPECT_EQ(m.FastObjectLines, c.route == Route::Fast ? 1u : 0u) << why;
     EXPECT_EQ(m.GeneralObjectLines, c.route == Route::General ? 1u : 0u) << why;
     EXPECT_EQ(m.RejectedLines, c.accepted ? 0u : 1u) << why;
@@ -52,7 +52,7 @@ void check_case(const ObjectCase& c, std::string_view input) {
     EXPECT_TRUE(run.fx.canaries_intact()) << why;
     if (!c.accepted || run.counts.HitObjects != 1) return;
 
-    const HitObject& o = run.object(0);
+    const zembra::HitObject& o = run.object(0);
     EXPECT_EQ(o.X, c.want.x) << why;
     EXPECT_EQ(o.Y, c.want.y) << why;
     EXPECT_EQ(std::signbit(o.X), std::signbit(c.want.x)) << why << ": sign of x";
@@ -284,8 +284,8 @@ TEST(HitObjectSection, FullArrayRejectsAfterTheCommonColumns) {
     EXPECT_EQ(run.fx.map.GeneralObjectLines, 1u);
     EXPECT_EQ(run.fx.map.RejectedLines, 3u);
     // Nothing of the slider reached its arrays, not even past the counts.
-    EXPECT_TRUE(sentinel_bytes(run.fx.path_points.storage.data(), sizeof(PathPoint)));
-    EXPECT_TRUE(sentinel_bytes(run.fx.sliders.storage.data(), sizeof(Slider)));
+    EXPECT_TRUE(sentinel_bytes(run.fx.path_points.storage.data(), sizeof(zembra::PathPoint)));
+    EXPECT_TRUE(sentinel_bytes(run.fx.sliders.storage.data(), sizeof(zembra::Slider)));
     EXPECT_TRUE(run.fx.canaries_intact());
 
     HitObjectRun none(14, Capacities::all(0));
@@ -321,7 +321,7 @@ TEST(FastColumns, ShapeAndValues) {
     for (const Case& c : cases) {
         GuardedBuffer buf(c.line);
         zembra::FastColumnValues fc{};
-        ASSERT_EQ(zembra::decode_fast_columns_scalar(buf.data(), buf.end(), &fc), c.fast)
+        ASSERT_EQ(zembra::decode_fast_columns_by_definition(buf.data(), buf.end(), &fc), c.fast)
             << c.why;
         if (!c.fast) continue;
         EXPECT_EQ(fc.x, c.x) << c.why;
@@ -334,7 +334,7 @@ TEST(FastColumns, ShapeAndValues) {
     // Bytes after the line end never extend a column.
     GuardedBuffer buf("1,2,3,1,0123,x");
     zembra::FastColumnValues fc{};
-    ASSERT_TRUE(zembra::decode_fast_columns_scalar(buf.data(), buf.data() + 10, &fc));
+    ASSERT_TRUE(zembra::decode_fast_columns_by_definition(buf.data(), buf.data() + 10, &fc));
     EXPECT_EQ(fc.hit_sound, 1u);
     EXPECT_EQ(fc.terminator, buf.data() + 10);
 }
@@ -370,7 +370,7 @@ TEST(CheckColonList, BothForms) {
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(c.text);
-        const StrView v{buf.data(), buf.size()};
+        const zembra::StrView v{buf.data(), buf.size()};
         EXPECT_EQ(zembra::check_colon_list(v, false), c.long_form) << c.why << " (long)";
         EXPECT_EQ(zembra::check_colon_list(v, true), c.short_form) << c.why << " (short)";
     }

@@ -36,17 +36,17 @@ public:
         stop = read(input.data(), input.end(), &fixture.map);
     }
 
-    Beatmap& map() { return fixture.map; }
+    zembra::Beatmap& map() { return fixture.map; }
 
     // The text of a view that must lie inside the input.
-    std::string text(StrView v) const {
+    std::string text(zembra::StrView v) const {
         EXPECT_TRUE(v.data >= input.data() && v.data + v.size <= input.end())
             << "view outside the input";
         return std::string(v.data, v.size);
     }
 
     // Offset of a view's first byte in the input.
-    ptrdiff_t offset(StrView v) const { return v.data - input.data(); }
+    ptrdiff_t offset(zembra::StrView v) const { return v.data - input.data(); }
 
     ptrdiff_t stop_offset() const { return stop - input.data(); }
 

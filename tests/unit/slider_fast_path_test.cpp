@@ -1,5 +1,5 @@
-// The slider fast routes against the scalar readers they stand in for: the
-// scalar build's point reader for points, read_float_field (bound 131072)
+// The slider fast routes against the general readers they stand in for: the
+// baseline build's point reader for points, read_float_field (bound 131072)
 // for coordinates, read_int_field for the slide count and read_double_field
 // (bound 131072) for the length.
 #include <gtest/gtest.h>
@@ -27,17 +27,17 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// One point "|X:Y" from the '|' at `pipe`, by the scalar build's point
+// One point "|X:Y" from the '|' at `pipe`, by the baseline build's point
 // reader.
-struct ScalarPoint {
+struct GeneralPoint {
     bool ok = false;
     PathPoint point{};
     const char* cursor = nullptr;  // after Y and its blanks
 };
 
-ScalarPoint read_point_scalar(const char* pipe, const char* e, const char* input_end) {
-    ScalarPoint r;
-    r.cursor = zembra_test::read_path_point_scalar(pipe, e, false, false, input_end, &r.point);
+GeneralPoint read_point_general(const char* pipe, const char* e, const char* input_end) {
+    GeneralPoint r;
+    r.cursor = zembra_test::read_path_point_baseline(pipe, e, false, false, input_end, &r.point);
     r.ok = r.cursor != nullptr;
     return r;
 }
@@ -97,7 +97,7 @@ ListReference point_list_reference(const char* p, const char* e, uint64_t room) 
 }
 
 // Every decoder at every position of the line where its cursor may stand.
-void expect_line_matches_scalar(std::string_view line, std::string_view tail,
+void expect_line_matches_general(std::string_view line, std::string_view tail,
                                 Counters* counters) {
     PlacedLine placed(line, tail);
     const char* b = placed.begin();
@@ -108,7 +108,7 @@ void expect_line_matches_scalar(std::string_view line, std::string_view tail,
     for (const char* p = b; p < e; ++p) {
         const std::string at = where + " at " + std::to_string(p - b);
         if (*p == '|') {
-            const ScalarPoint first = read_point_scalar(p, e, input_end);
+            const GeneralPoint first = read_point_general(p, e, input_end);
             const bool plain = plain_point_at(p, e);
 
             PathPoint two[2];
@@ -123,7 +123,7 @@ void expect_line_matches_scalar(std::string_view line, std::string_view tail,
                     ++counters->points_one;
                 } else {
                     ASSERT_EQ(*first.cursor, '|') << at;
-                    const ScalarPoint second = read_point_scalar(first.cursor, e, input_end);
+                    const GeneralPoint second = read_point_general(first.cursor, e, input_end);
                     ASSERT_TRUE(second.ok) << at;
                     EXPECT_TRUE(same_bits(two[1].X, second.point.X) &&
                                 same_bits(two[1].Y, second.point.Y)) << at;
@@ -144,7 +144,7 @@ void expect_line_matches_scalar(std::string_view line, std::string_view tail,
                 EXPECT_EQ(list_cursor, want.cursor) << at;
                 const char* q = p;
                 for (uint64_t i = 0; i < listed; ++i) {
-                    const ScalarPoint point = read_point_scalar(q, e, input_end);
+                    const GeneralPoint point = read_point_general(q, e, input_end);
                     ASSERT_TRUE(point.ok) << at << " point " << i;
                     EXPECT_TRUE(same_bits(list[i].X, point.point.X) &&
                                 same_bits(list[i].Y, point.point.Y))
@@ -167,9 +167,9 @@ void expect_line_matches_scalar(std::string_view line, std::string_view tail,
         if (*p == '|' || *p == ':') {
             // A coordinate after its separator.
             float v = -1;
-            float v_scalar = -2;
+            float v_general = -2;
             const char* fast = decode_coordinate(p + 1, e, input_end, &v);
-            const char* v_end = read_float_field(p + 1, e, &v_scalar, kCoordinateBound);
+            const char* v_end = read_float_field(p + 1, e, &v_general, kCoordinateBound);
             const size_t n = digits_at(p + 1, e);
             const char* stop = p + 1 + n;
             EXPECT_EQ(fast != nullptr,
@@ -177,33 +177,33 @@ void expect_line_matches_scalar(std::string_view line, std::string_view tail,
                 << where << " at " << (p - b);
             if (fast != nullptr) {
                 EXPECT_EQ(fast, v_end) << where << " at " << (p - b);
-                EXPECT_TRUE(same_bits(v, v_scalar)) << where << " at " << (p - b);
+                EXPECT_TRUE(same_bits(v, v_general)) << where << " at " << (p - b);
                 ++(*p == '|' ? counters->x : counters->y);
             }
         }
         if (*p == ',') {
             const std::string at_comma = where + " at " + std::to_string(p - b);
             int64_t count = -1;
-            int64_t count_scalar = -2;
+            int64_t count_general = -2;
             const char* count_fast = decode_slide_count(p, e, input_end, &count);
-            const char* count_end = read_int_field(p + 1, e, &count_scalar);
+            const char* count_end = read_int_field(p + 1, e, &count_general);
             const size_t nd = digits_at(p + 1, e);
             EXPECT_EQ(count_fast != nullptr, nd >= 1 && nd <= 7) << at_comma;
             if (count_fast != nullptr) {
                 EXPECT_EQ(count_fast, count_end) << at_comma;
-                EXPECT_EQ(count, count_scalar) << at_comma;
+                EXPECT_EQ(count, count_general) << at_comma;
                 ++counters->slides;
             }
 
             double length = -1;
-            double length_scalar = -2;
+            double length_general = -2;
             const char* length_fast = decode_slider_length(p, e, input_end, &length);
-            const char* length_end = read_double_field(p + 1, e, &length_scalar, kLengthBound);
+            const char* length_end = read_double_field(p + 1, e, &length_general, kLengthBound);
             if (length_fast != nullptr) {
                 EXPECT_NE(length_end, p + 1) << at_comma;
                 EXPECT_EQ(length_fast, length_end) << at_comma;
-                EXPECT_TRUE(same_bits(length, length_scalar))
-                    << at_comma << ": " << length << " vs " << length_scalar;
+                EXPECT_TRUE(same_bits(length, length_general))
+                    << at_comma << ": " << length << " vs " << length_general;
                 ++counters->length;
             } else {
                 // The plain decimals it exists for are never declined.
@@ -217,7 +217,7 @@ void expect_line_matches_scalar(std::string_view line, std::string_view tail,
                 }
                 const bool exponent = stop < e && (*stop == 'e' || *stop == 'E');
                 const bool plain = ni >= 1 && ni <= 8 && nf <= 13 && ni + nf <= 15 && !exponent;
-                EXPECT_FALSE(plain && length_end != d && length_scalar <= kLengthBound) << at_comma;
+                EXPECT_FALSE(plain && length_end != d && length_general <= kLengthBound) << at_comma;
             }
         }
     }
@@ -236,7 +236,7 @@ TEST(SliderFastPath, SlideCountRoutes) {
         {",10,", true, 10, "two digits"},
         {",1234,", true, 1234, "word-parallel"},
         {",5", true, 5, "digit at the line end"},
-        {",9001,", true, 9001, "above the bound: the caller rejects, as for the scalar route"},
+        {",9001,", true, 9001, "above the bound: the caller rejects, as for the general route"},
         {",1234567 ,", true, 1234567, "seven digits and a blank"},
         {",00000005,", false, 5, "eight digits: read_int_field"},
         {", 5,", false, 5, "blank first: read_int_field"},
@@ -250,14 +250,14 @@ TEST(SliderFastPath, SlideCountRoutes) {
             const char* after =
                 decode_slide_count(placed.begin(), placed.line_end(), placed.input_end(), &fast);
             EXPECT_EQ(after != nullptr, c.fast) << c.why;
-            int64_t scalar = -2;
-            const char* scalar_end = read_int_field(placed.begin() + 1, placed.line_end(), &scalar);
+            int64_t general = -2;
+            const char* general_end = read_int_field(placed.begin() + 1, placed.line_end(), &general);
             if (after != nullptr) {
                 EXPECT_EQ(fast, c.value) << c.why;
-                EXPECT_EQ(after, scalar_end) << c.why;
+                EXPECT_EQ(after, general_end) << c.why;
             }
-            if (scalar_end != placed.begin() + 1) {
-                EXPECT_EQ(scalar, c.value) << c.why;
+            if (general_end != placed.begin() + 1) {
+                EXPECT_EQ(general, c.value) << c.why;
             }
         }
     }
@@ -299,12 +299,12 @@ TEST(SliderFastPath, LengthRoutes) {
             const char* after =
                 decode_slider_length(placed.begin(), placed.line_end(), placed.input_end(), &fast);
             EXPECT_EQ(after != nullptr, c.fast) << c.why << " (tail '" << tail << "')";
-            double scalar = -2;
-            const char* scalar_end =
-                read_double_field(placed.begin() + 1, placed.line_end(), &scalar, kLengthBound);
+            double general = -2;
+            const char* general_end =
+                read_double_field(placed.begin() + 1, placed.line_end(), &general, kLengthBound);
             if (after != nullptr) {
-                EXPECT_EQ(after, scalar_end) << c.why;
-                EXPECT_TRUE(same_bits(fast, scalar)) << c.why << ": " << fast << " vs " << scalar;
+                EXPECT_EQ(after, general_end) << c.why;
+                EXPECT_TRUE(same_bits(fast, general)) << c.why << ": " << fast << " vs " << general;
             }
         }
     }
@@ -365,12 +365,12 @@ TEST(SliderFastPath, PointWindows) {
     EXPECT_EQ(*after, ',');
 }
 
-// The scalar rule also decides at the very end of the input.
+// The general rule also decides at the very end of the input.
 TEST(SliderFastPath, TailsAtTheEndOfTheInput) {
     Counters counters;
     for (std::string_view line : {"B|1:1,5", "B|1:2", "B|123:456|789:1", "L|1:1,1,100.25",
                                   "L|1:1,1,7.", "P|12:34|56:78,12"}) {
-        expect_line_matches_scalar(line, "", &counters);
+        expect_line_matches_general(line, "", &counters);
     }
     PlacedLine ends_in_count("|1:1,5", "");
     int64_t count = 0;
@@ -388,7 +388,7 @@ TEST(SliderFastPath, TailsAtTheEndOfTheInput) {
 
 // Every prefix of a few tails, each followed by bytes that would complete or
 // change a number if they were read: the line end must cut every value.
-TEST(SliderFastPath, EveryCutOfTheLineMatchesTheScalarReaders) {
+TEST(SliderFastPath, EveryCutOfTheLineMatchesTheGeneralReaders) {
     Counters counters;
     const std::string_view lines[] = {
         "B|123:456|789:12|1:2|3:4|0001:9999,1,100.5,2|0,0:0|0:0,0:0:0:0:",
@@ -399,14 +399,14 @@ TEST(SliderFastPath, EveryCutOfTheLineMatchesTheScalarReaders) {
     for (std::string_view line : lines) {
         for (size_t cut = 1; cut <= line.size(); ++cut) {
             for (std::string_view tail : tails) {
-                expect_line_matches_scalar(line.substr(0, cut), tail, &counters);
+                expect_line_matches_general(line.substr(0, cut), tail, &counters);
             }
         }
     }
 }
 
 // Generated slider tails: mostly plain points, with every form the fast
-// routes must hand back to the scalar readers mixed in.
+// routes must hand back to the general readers mixed in.
 std::string random_coordinate(TextRandom& r) {
     switch (r.below(20)) {
         case 0: return r.digits(5 + r.below(4));
@@ -469,12 +469,12 @@ std::string random_slider_tail(TextRandom& r) {
     return line;
 }
 
-TEST(SliderFastPath, GeneratedTailsMatchTheScalarReaders) {
+TEST(SliderFastPath, GeneratedTailsMatchTheGeneralReaders) {
     TextRandom r(0x5eed0201);
     const uint64_t lines = 6000 * zembra_test::equivalence_rounds(1);
     Counters counters;
     for (uint64_t i = 0; i < lines; ++i) {
-        expect_line_matches_scalar(random_slider_tail(r), zembra_test::random_tail(r),
+        expect_line_matches_general(random_slider_tail(r), zembra_test::random_tail(r),
                                    &counters);
         if (HasFailure()) return;
     }

@@ -34,7 +34,7 @@ ViewWant text(std::string_view t) { return {false, t}; }
 struct TailCase {
     std::string_view tail;
     int32_t version;
-    std::vector<PathPoint> points;
+    std::vector<zembra::PathPoint> points;
     std::vector<Seg> segments;
     int32_t slides;
     double length;
@@ -46,21 +46,20 @@ struct TailCase {
 struct TailRun {
     HitObjectRun run;
     GuardedBuffer buf;
-    HitObject object{};
+    zembra::HitObject object{};
     bool answer = false;
 
     TailRun(std::string_view tail, int32_t version, const Capacities& caps = {})
         : run(version, caps), buf(tail) {
         run.counts = kEntry;
         object.SliderIndex = -1;
-        object.HitSample = StrView{nullptr, 0};
+        object.HitSample = zembra::StrView{nullptr, 0};
         answer = zembra::read_slider_path(&run.fx.map, &run.counts, &object, buf.data(),
                                           buf.end(), buf.end());
     }
 };
 
-void expect_view(StrView got, const ViewWant& want, const GuardedBuffer& buf,
-                 const std::string& why) {
+void expect_view(zembra::StrView got, const ViewWant& want, const GuardedBuffer& buf, const std::string& why) {
     if (want.null) {
         EXPECT_EQ(got.data, nullptr) << why;
         EXPECT_EQ(got.size, 0u) << why;
@@ -148,7 +147,7 @@ TEST(SliderTail, AcceptedForms) {
         EXPECT_EQ(t.object.SliderIndex, static_cast<int32_t>(kEntry.Sliders)) << why;
         expect_view(t.object.HitSample, c.hit_sample, t.buf, why + " (hit sample)");
 
-        const Slider& s = t.run.slider(kEntry.Sliders);
+        const zembra::Slider& s = t.run.slider(kEntry.Sliders);
         EXPECT_EQ(s.FirstPoint, kEntry.PathPoints) << why;
         EXPECT_EQ(s.PointCount, c.points.size()) << why;
         EXPECT_EQ(s.FirstSegment, kEntry.PathSegments) << why;
@@ -160,14 +159,14 @@ TEST(SliderTail, AcceptedForms) {
         expect_view(s.EdgeSounds, c.edge_sounds, t.buf, why + " (edge sounds)");
         expect_view(s.EdgeSets, c.edge_sets, t.buf, why + " (edge sets)");
         for (size_t i = 0; i < c.points.size(); ++i) {
-            const PathPoint& p = t.run.point(kEntry.PathPoints + i);
+            const zembra::PathPoint& p = t.run.point(kEntry.PathPoints + i);
             EXPECT_EQ(p.X, c.points[i].X) << why << " point " << i;
             EXPECT_EQ(p.Y, c.points[i].Y) << why << " point " << i;
             EXPECT_FALSE(std::signbit(p.X) && c.points[i].X == 0) << why << ": +0 x";
             EXPECT_FALSE(std::signbit(p.Y) && c.points[i].Y == 0) << why << ": +0 y";
         }
         for (size_t i = 0; i < c.segments.size(); ++i) {
-            const PathSegment& g = t.run.segment(kEntry.PathSegments + i);
+            const zembra::PathSegment& g = t.run.segment(kEntry.PathSegments + i);
             const Seg& w = c.segments[i];
             EXPECT_EQ(g.Type, w.type) << why << " segment " << i;
             EXPECT_EQ(g.HasDegree, w.has_degree) << why << " segment " << i;
@@ -242,14 +241,12 @@ TEST(SliderTail, EveryFailurePointRestoresTheCounts) {
         EXPECT_EQ(t.object.SliderIndex, -1) << why;
         EXPECT_EQ(t.object.HitSample.data, nullptr) << why;
         // Nothing at or before the entry counts was touched.
-        EXPECT_TRUE(sentinel_bytes(t.run.fx.path_points.storage.data(),
-                                   kEntry.PathPoints * sizeof(PathPoint)))
+        EXPECT_TRUE(sentinel_bytes(t.run.fx.path_points.storage.data(), kEntry.PathPoints * sizeof(zembra::PathPoint)))
             << why;
-        EXPECT_TRUE(sentinel_bytes(t.run.fx.path_segments.storage.data(),
-                                   kEntry.PathSegments * sizeof(PathSegment)))
+        EXPECT_TRUE(
+            sentinel_bytes(t.run.fx.path_segments.storage.data(), kEntry.PathSegments * sizeof(zembra::PathSegment)))
             << why;
-        EXPECT_TRUE(sentinel_bytes(t.run.fx.sliders.storage.data(),
-                                   (kEntry.Sliders + 1) * sizeof(Slider)))
+        EXPECT_TRUE(sentinel_bytes(t.run.fx.sliders.storage.data(), (kEntry.Sliders + 1) * sizeof(zembra::Slider)))
             << why;
         EXPECT_TRUE(t.run.fx.canaries_intact()) << why;
     }
@@ -320,9 +317,8 @@ TEST(SliderCapacity, FullSlidersRejectsBeforeAnyPoint) {
     EXPECT_EQ(counts.PathPoints, 1u);
     EXPECT_EQ(counts.PathSegments, 0u);
     EXPECT_EQ(c.run.fx.map.RejectedLines, 1u);
-    EXPECT_TRUE(sentinel_bytes(&c.run.point(1), sizeof(PathPoint)))
-        << "the rejected slider wrote no point";
-    EXPECT_TRUE(sentinel_bytes(&c.run.segment(0), sizeof(PathSegment)));
+    EXPECT_TRUE(sentinel_bytes(&c.run.point(1), sizeof(zembra::PathPoint))) << "the rejected slider wrote no point";
+    EXPECT_TRUE(sentinel_bytes(&c.run.segment(0), sizeof(zembra::PathSegment)));
     EXPECT_TRUE(c.run.fx.canaries_intact());
 }
 
@@ -378,7 +374,7 @@ TEST(CheckEdgeSets, Table) {
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(c.text);
-        EXPECT_EQ(zembra::check_edge_sets(StrView{buf.data(), buf.size()}, c.slides), c.ok)
+        EXPECT_EQ(zembra::check_edge_sets(zembra::StrView{buf.data(), buf.size()}, c.slides), c.ok)
             << c.why << ": '" << c.text << "'";
     }
 }
@@ -408,16 +404,16 @@ TEST(SliderPath, IndicesNeverOutgrowTheirThirtyTwoBitFields) {
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(c.tail);
-        Beatmap map{};
-        Slider slider{};
-        PathSegment segment{};
-        PathPoint points[2]{};
+        zembra::Beatmap map{};
+        zembra::Slider slider{};
+        zembra::PathSegment segment{};
+        zembra::PathPoint points[2]{};
         map.FormatVersion = c.version;
         map.Sliders = {&slider, uint64_t{1} << 40};
         map.PathSegments = {&segment, uint64_t{1} << 40};
         map.PathPoints = {points, uint64_t{1} << 40};
         zembra::ElementCounts counts = c.counts;
-        HitObject object{};
+        zembra::HitObject object{};
         EXPECT_FALSE(zembra::read_slider_path(&map, &counts, &object, buf.data(), buf.end(),
                                               buf.end()))
             << c.why;

@@ -1,4 +1,4 @@
-// The timing-point fast path against the scalar build's general line reader.
+// The timing-point fast path against the baseline build's general line reader.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,12 +62,12 @@ bool expect_same_as_general(std::string_view line, std::string_view tail, int32_
                                                   placed.input_end(), offset, &fast);
     EXPECT_EQ(decoded, reference_fast_shape(line)) << where;
     if (!decoded) return false;
-    TimingPoint scalar{};
-    const bool read = zembra_test::parse_timing_point_line_scalar(
-        placed.begin(), placed.line_end(), placed.input_end(), offset, &scalar);
+    TimingPoint general_point{};
+    const bool read = zembra_test::parse_timing_point_line_baseline(
+        placed.begin(), placed.line_end(), placed.input_end(), offset, &general_point);
     EXPECT_TRUE(read) << where;
     if (!read) return true;
-    const TimingPoint* general = &scalar;
+    const TimingPoint* general = &general_point;
     EXPECT_TRUE(same_bits(fast.Time, general->Time)) << where << ": " << fast.Time;
     EXPECT_TRUE(same_bits(fast.BeatLength, general->BeatLength))
         << where << ": " << fast.BeatLength << " vs " << general->BeatLength;

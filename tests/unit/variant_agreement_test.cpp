@@ -1,4 +1,4 @@
-// The fast paths against the scalar definitions on arbitrary short texts:
+// The fast paths against the general readers on arbitrary short texts:
 // digits, points, exponents, signs, blanks, the letters of inf and nan, and
 // separators, in any order. Both variants must give the same position and
 // the same bits (any NaN matching any NaN of the same sign).
@@ -40,11 +40,11 @@ TEST(VariantAgreement, DecimalReadersOnArbitraryTexts) {
         double d1 = 0, d2 = 0, f1 = 0, f2 = 0;
         float x1 = 0, x2 = 0;
         const char* s1 = scan_double_fast(b, e, &d1);
-        const char* s2 = scan_double_scalar(b, e, &d2);
+        const char* s2 = scan_double_baseline(b, e, &d2);
         const char* r1 = read_double_field_fast(b, e, &f1, 2147483647.0);
-        const char* r2 = read_double_field_scalar(b, e, &f2, 2147483647.0);
+        const char* r2 = read_double_field_baseline(b, e, &f2, 2147483647.0);
         const char* q1 = read_float_field_fast(b, e, &x1, 131072.0f);
-        const char* q2 = read_float_field_scalar(b, e, &x2, 131072.0f);
+        const char* q2 = read_float_field_baseline(b, e, &x2, 131072.0f);
         const bool agree = s1 == s2 && (s1 == b || same(d1, d2)) && r1 == r2 &&
                            (r1 == b || same(f1, f2)) && q1 == q2 && (q1 == b || same(x1, x2));
         if (!agree && ++mismatches <= 10) {

@@ -9,10 +9,10 @@
 #include "sections/timing_points.h"
 #include "variant_entries.h"
 
-#if ZEMBRA_FAST_PATHS
+#if ZEMBRA_AVX2_BUILD
 #define VARIANT_ENTRY(name) name##_fast
 #else
-#define VARIANT_ENTRY(name) name##_scalar
+#define VARIANT_ENTRY(name) name##_baseline
 #endif
 
 namespace zembra_test {
@@ -27,8 +27,8 @@ const char* VARIANT_ENTRY(read_float_field)(const char* b, const char* e, float*
     return zembra::read_float_field(b, e, out, bound);
 }
 
-#if !ZEMBRA_FAST_PATHS
-const char* read_common_columns_scalar(const char* b, const char* e, int32_t version,
+#if !ZEMBRA_AVX2_BUILD
+const char* read_common_columns_baseline(const char* b, const char* e, int32_t version,
                                        ObjectColumns* out) {
     zembra::CommonColumns c{};
     const char* after = zembra::read_common_columns(b, e, version, &c);
@@ -36,15 +36,15 @@ const char* read_common_columns_scalar(const char* b, const char* e, int32_t ver
     return after;
 }
 
-bool parse_timing_point_line_scalar(const char* b, const char* e, const char* input_end,
-                                    int32_t time_offset, TimingPoint* out) {
+bool parse_timing_point_line_baseline(const char* b, const char* e, const char* input_end, int32_t time_offset,
+                                      zembra::TimingPoint* out) {
     const uint64_t mask =
         e - b <= zembra::kCommaMaskLineLimit ? zembra::comma_mask64(b, e, input_end) : 0;
     return zembra::parse_timing_point_line(b, e, mask, time_offset, out);
 }
 
-const char* read_path_point_scalar(const char* sep, const char* e, bool whole, bool after_letter,
-                                   const char* input_end, PathPoint* out) {
+const char* read_path_point_baseline(const char* sep, const char* e, bool whole, bool after_letter,
+                                     const char* input_end, zembra::PathPoint* out) {
     return zembra::read_path_point(sep, e, whole, after_letter, input_end, out);
 }
 #endif

@@ -47,7 +47,7 @@ public:
     void value(uint8_t v) { value(static_cast<uint64_t>(v)); }
     void value(double v) { number(v); }
     void value(float v) { number(v); }
-    void value(const StrView& s) {
+    void value(const zembra::StrView& s) {
         separate();
         if (s.data == nullptr) {
             text_ += "null";
@@ -180,14 +180,14 @@ void append_escaped_byte(std::string& text, unsigned char c) {
     text.append(esc, sizeof esc);
 }
 
-void write_point(JsonWriter& w, const PathPoint& p) {
+void write_point(JsonWriter& w, const zembra::PathPoint& p) {
     w.begin_object();
     w.member("X", p.X);
     w.member("Y", p.Y);
     w.end_object();
 }
 
-void write_segment(JsonWriter& w, const PathSegment& s) {
+void write_segment(JsonWriter& w, const zembra::PathSegment& s) {
     w.begin_object();
     w.key("Type");
     w.value_char(s.Type);
@@ -195,7 +195,7 @@ void write_segment(JsonWriter& w, const PathSegment& s) {
     if (s.HasDegree) {
         w.value(s.Degree);
     } else {
-        w.value(StrView{nullptr, 0});  // undefined content: shown as null
+        w.value(zembra::StrView{nullptr, 0});  // undefined content: shown as null
     }
     w.member("HasDegree", s.HasDegree);
     w.member("FirstPoint", s.FirstPoint);
@@ -244,7 +244,7 @@ void append_json_string(std::string& text, std::string_view s) {
 
 namespace {
 
-void write_members(JsonWriter& w, const Beatmap& m) {
+void write_members(JsonWriter& w, const zembra::Beatmap& m) {
     w.member("FormatVersion", m.FormatVersion);
     w.member("AudioFilename", m.AudioFilename);
     w.member("AudioLeadIn", m.AudioLeadIn);
@@ -299,7 +299,7 @@ void write_members(JsonWriter& w, const Beatmap& m) {
     w.key("Breaks");
     w.begin_array();
     for (uint64_t i = 0; i < m.Breaks.count; ++i) {
-        const BreakPeriod& b = m.Breaks.items[i];
+        const zembra::BreakPeriod& b = m.Breaks.items[i];
         w.begin_object();
         w.member("StartTime", b.StartTime);
         w.member("EndTime", b.EndTime);
@@ -315,7 +315,7 @@ void write_members(JsonWriter& w, const Beatmap& m) {
     w.key("TimingPoints");
     w.begin_array();
     for (uint64_t i = 0; i < m.TimingPoints.count; ++i) {
-        const TimingPoint& t = m.TimingPoints.items[i];
+        const zembra::TimingPoint& t = m.TimingPoints.items[i];
         w.begin_object();
         w.member("Time", t.Time);
         w.member("BeatLength", t.BeatLength);
@@ -332,7 +332,7 @@ void write_members(JsonWriter& w, const Beatmap& m) {
     w.key("HitObjects");
     w.begin_array();
     for (uint64_t i = 0; i < m.HitObjects.count; ++i) {
-        const HitObject& h = m.HitObjects.items[i];
+        const zembra::HitObject& h = m.HitObjects.items[i];
         w.begin_object();
         w.member("X", h.X);
         w.member("Y", h.Y);
@@ -353,7 +353,7 @@ void write_members(JsonWriter& w, const Beatmap& m) {
     w.key("Sliders");
     w.begin_array();
     for (uint64_t i = 0; i < m.Sliders.count; ++i) {
-        const Slider& s = m.Sliders.items[i];
+        const zembra::Slider& s = m.Sliders.items[i];
         w.begin_object();
         w.member("FirstPoint", s.FirstPoint);
         w.member("PointCount", s.PointCount);
@@ -393,11 +393,11 @@ void write_members(JsonWriter& w, const Beatmap& m) {
     w.end_array();
 }
 
-bool write_document(JsonWriter& w, const Beatmap& map, const std::string_view* path) {
+bool write_document(JsonWriter& w, const zembra::Beatmap& map, const std::string_view* path) {
     w.begin_object();
     if (path != nullptr) {
         w.key("path");
-        w.value(StrView{path->data(), path->size()});
+        w.value(zembra::StrView{path->data(), path->size()});
     }
     write_members(w, map);
     w.end_object();
@@ -406,19 +406,20 @@ bool write_document(JsonWriter& w, const Beatmap& map, const std::string_view* p
 
 }  // namespace
 
-bool write_beatmap_json(std::FILE* out, const Beatmap& map, JsonLayout layout, const std::string_view* path) {
+bool write_beatmap_json(std::FILE* out, const zembra::Beatmap& map, JsonLayout layout, const std::string_view* path) {
     std::string text;
     JsonWriter w(text, layout, out);
     return write_document(w, map, path);
 }
 
-void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layout, const std::string_view* path) {
+void append_beatmap_json(std::string& text, const zembra::Beatmap& map, JsonLayout layout,
+                         const std::string_view* path) {
     JsonWriter w(text, layout);
     write_document(w, map, path);
 }
 
-void write_beatmap_summary(std::FILE* out, const Beatmap& m) {
-    auto text = [](const StrView& s) {
+void write_beatmap_summary(std::FILE* out, const zembra::Beatmap& m) {
+    auto text = [](const zembra::StrView& s) {
         return s.data == nullptr ? std::string("-") : std::string(s.data, static_cast<size_t>(s.size));
     };
     std::fprintf(out, "format version   %d\n", m.FormatVersion);

@@ -23,16 +23,16 @@ enum class JsonLayout { indented, compact };
 // The JSON of the record and a newline, written to `out` in blocks as it is
 // made. With a `path`, a "path" member holding it comes before the record's
 // members. False if a write failed (the rest is then dropped).
-bool write_beatmap_json(std::FILE* out, const Beatmap& map, JsonLayout layout = JsonLayout::indented,
+bool write_beatmap_json(std::FILE* out, const zembra::Beatmap& map, JsonLayout layout = JsonLayout::indented,
                         const std::string_view* path = nullptr);
 
 // The same, appended to `text`.
-void append_beatmap_json(std::string& text, const Beatmap& map, JsonLayout layout,
+void append_beatmap_json(std::string& text, const zembra::Beatmap& map, JsonLayout layout,
                          const std::string_view* path = nullptr);
 
 // Appends `s` as a JSON string, with the escaping described above.
 void append_json_string(std::string& text, std::string_view s);
 
-void write_beatmap_summary(std::FILE* out, const Beatmap& map);
+void write_beatmap_summary(std::FILE* out, const zembra::Beatmap& map);
 
 }  // namespace zembra_tools

@@ -98,7 +98,7 @@ double measure(const Options& opt, Work&& work) {
 struct alignas(64) ThreadRecords {  // apart from its neighbours' cache lines
     explicit ThreadRecords(const ZembraCapacities& capacities) : record(capacities), initial(record.map()) {}
     zembra::Record record;
-    Beatmap initial;
+    zembra::Beatmap initial;
 };
 
 ZembraCapacities corpus_capacities(const std::vector<CorpusFile>& files) {
@@ -311,13 +311,13 @@ std::vector<LimitFigures> run_limit_rows(const Options& opt, const Corpus& corpu
 }
 
 // One untimed whole-file parse of each file, for the counters.
-ParseCounts count_whole_parse(const EngineInterface* engine, const Beatmap& initial,
+ParseCounts count_whole_parse(const zembra::EngineInterface* engine, const zembra::Beatmap& initial,
                               const std::vector<CorpusFile>& files) {
     ParseCounts c;
     for (const CorpusFile& f : files) {
-        Beatmap map = initial;
-        const StrView view{f.bytes.data(), f.bytes.size()};
-        const SectionMask all = ZEMBRA_ALL_SECTIONS;
+        zembra::Beatmap map = initial;
+        const zembra::StrView view{f.bytes.data(), f.bytes.size()};
+        const zembra::SectionMask all = ZEMBRA_ALL_SECTIONS;
         engine->parse(&view, &map, &all);
         c.fast += map.FastObjectLines;
         c.general += map.GeneralObjectLines;
@@ -349,14 +349,14 @@ void print_counts(const ParseCounts& c) {
 
 // Seconds per pass of parsing every file of the corpus with `mask` on
 // opt.threads threads, each with its own records.
-double time_parse(const Options& opt, const EngineInterface* engine, SectionMask mask,
+double time_parse(const Options& opt, const zembra::EngineInterface* engine, zembra::SectionMask mask,
                   const std::vector<CorpusFile>& files, std::vector<std::unique_ptr<ThreadRecords>>& records) {
     return measure(opt, [&](uint64_t thread, uint64_t passes) {
         ThreadRecords& r = *records[thread];
         for (uint64_t pass = 0; pass < passes; ++pass) {
             for (const CorpusFile& f : files) {
                 r.record.map() = r.initial;
-                const StrView view{f.bytes.data(), f.bytes.size()};
+                const zembra::StrView view{f.bytes.data(), f.bytes.size()};
                 engine->parse(&view, &r.record.map(), &mask);
             }
         }
@@ -372,14 +372,14 @@ LibraryFigures run_library_rows(const Options& opt, const Corpus& corpus, size_t
                                 const zembra::Engine& loaded,
                                 std::vector<std::unique_ptr<ThreadRecords>>& records) {
     const double threads = static_cast<double>(opt.threads);
-    const EngineInterface* engine = loaded.interface_record();
+    const zembra::EngineInterface* engine = loaded.interface_record();
     LibraryFigures figures;
     figures.counts = count_whole_parse(engine, records[0]->initial, corpus.files);
     std::printf("\nlibrary %zu: %s (%s)\n", index + 1, opt.libraries[index].c_str(), loaded.variant().c_str());
     std::printf("  %-16s %10s %9s %10s %10s %9s\n", "part", "lines", "KB", "MB/s", "Mlines/s",
                 "ns/line");
     for (const Row& row : corpus.rows) {
-        const SectionMask mask = row.id == 0 ? ZEMBRA_ALL_SECTIONS : ZEMBRA_SECTION_BIT(row.id);
+        const zembra::SectionMask mask = row.id == 0 ? ZEMBRA_ALL_SECTIONS : ZEMBRA_SECTION_BIT(row.id);
         const double t = time_parse(opt, engine, mask, corpus.files, records);
         const double rate = mb_per_s(row.bytes, t) * threads;
         figures.mbps.push_back(rate);
@@ -417,13 +417,13 @@ struct SizingFigures {
 };
 
 // Bytes of the elements a parse wrote: the arrays' counts taken as capacities.
-uint64_t written_bytes(const Beatmap& m) {
+uint64_t written_bytes(const zembra::Beatmap& m) {
     const ZembraCapacities used{m.Breaks.count,  m.ComboColours.count, m.TimingPoints.count, m.HitObjects.count,
                                 m.Sliders.count, m.PathSegments.count, m.PathPoints.count,   m.VelocityPresets.count};
     return zembra_capacity_bytes(&used);
 }
 
-SizingFigures run_sizing(const Options& opt, const Corpus& corpus, const EngineInterface* first,
+SizingFigures run_sizing(const Options& opt, const Corpus& corpus, const zembra::EngineInterface* first,
                          std::vector<std::unique_ptr<ThreadRecords>>& records) {
     // One core, one round at a time, sizing and parsing in turn, so that a
     // change of load on the machine weighs on both alike.
@@ -448,9 +448,9 @@ SizingFigures run_sizing(const Options& opt, const Corpus& corpus, const EngineI
     for (const CorpusFile& f : corpus.files) {
         const ZembraCapacities c = zembra::size_arrays({f.bytes.data(), f.bytes.size()});
         s.capacity_bytes += zembra_capacity_bytes(&c);
-        Beatmap map = records[0]->initial;
-        const StrView view{f.bytes.data(), f.bytes.size()};
-        const SectionMask all = ZEMBRA_ALL_SECTIONS;
+        zembra::Beatmap map = records[0]->initial;
+        const zembra::StrView view{f.bytes.data(), f.bytes.size()};
+        const zembra::SectionMask all = ZEMBRA_ALL_SECTIONS;
         first->parse(&view, &map, &all);
         s.written_bytes += written_bytes(map);
     }

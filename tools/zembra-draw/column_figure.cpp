@@ -66,7 +66,7 @@ void draw_columns(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     draw_axes(svg, s);
     open_clipped(svg, "columns-clip", frame);
     const double w = s.column_width();
-    for (const HitObject& o : scene.map->hit_objects()) {
+    for (const zembra::HitObject& o : scene.map->hit_objects()) {
         const bool hold = kind_of(o) == ObjectKind::Hold && o.EndTime > o.Time;
         if (!scene.window.contains(o.Time) && !(hold && o.Time < scene.window.begin && o.EndTime >= scene.window.begin)) {
             continue;

@@ -50,7 +50,7 @@ std::string count(const char* label, uint64_t n) {
     return buffer;
 }
 
-void describe_map(Column& c, const Beatmap& map) {
+void describe_map(Column& c, const zembra::Beatmap& map) {
     c.heading("Map");
     c.line("title: " + std::string(zembra::text(map.Title)));
     c.line("artist: " + std::string(zembra::text(map.Artist)));
@@ -63,7 +63,7 @@ void describe_map(Column& c, const Beatmap& map) {
 void describe_counts(Column& c, const MapScene& scene) {
     const zembra::Result& r = *scene.map;
     uint64_t uninherited = 0;
-    for (const TimingPoint& t : r.timing_points()) uninherited += t.Uninherited ? 1 : 0;
+    for (const zembra::TimingPoint& t : r.timing_points()) uninherited += t.Uninherited ? 1 : 0;
     const uint64_t inherited = r.timing_points().size() - uninherited;
     c.heading("Read by the engine");
     c.line(count("hit objects", r.hit_objects().size()));

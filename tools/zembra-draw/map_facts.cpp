@@ -5,20 +5,20 @@
 
 namespace zembra_draw {
 
-ObjectKind kind_of(const HitObject& object) {
+ObjectKind kind_of(const zembra::HitObject& object) {
     if (object.SliderIndex >= 0) return ObjectKind::Slider;
     if (object.Type & 8) return ObjectKind::Spinner;
     if (object.Type & 128) return ObjectKind::Hold;
     return ObjectKind::Circle;
 }
 
-std::vector<ComboMark> combo_marks(std::span<const HitObject> objects, uint32_t colours) {
+std::vector<ComboMark> combo_marks(std::span<const zembra::HitObject> objects, uint32_t colours) {
     std::vector<ComboMark> marks;
     marks.reserve(objects.size());
     uint64_t colour = 0;
     uint32_t number = 0;
     for (size_t i = 0; i < objects.size(); ++i) {
-        const HitObject& o = objects[i];
+        const zembra::HitObject& o = objects[i];
         if (i == 0 || o.NewCombo) {
             colour = i == 0 ? o.ComboSkip : colour + 1 + o.ComboSkip;
             number = 0;
@@ -29,15 +29,15 @@ std::vector<ComboMark> combo_marks(std::span<const HitObject> objects, uint32_t 
     return marks;
 }
 
-std::vector<uint32_t> combo_palette(std::span<const ComboColour> colours) {
+std::vector<uint32_t> combo_palette(std::span<const zembra::ComboColour> colours) {
     if (!colours.empty()) return {colours.begin(), colours.end()};
     // Orange, sky blue, bluish green, reddish purple.
     return {0xE69F00, 0x56B4E9, 0x009E73, 0xCC79A7};
 }
 
-KindCounts count_kinds(std::span<const HitObject> objects) {
+KindCounts count_kinds(std::span<const zembra::HitObject> objects) {
     KindCounts c;
-    for (const HitObject& o : objects) {
+    for (const zembra::HitObject& o : objects) {
         switch (kind_of(o)) {
             case ObjectKind::Circle: ++c.circles; break;
             case ObjectKind::Slider: ++c.sliders; break;
@@ -52,7 +52,7 @@ KindCounts count_kinds(std::span<const HitObject> objects) {
 // stretches the axis, but cannot overflow its arithmetic.
 constexpr double kFarMs = 4e9;
 
-TimeRange map_time_range(const Beatmap& map) {
+TimeRange map_time_range(const zembra::Beatmap& map) {
     TimeRange r{0, 0};
     auto include = [&](double t) {
         if (!std::isfinite(t)) return;
@@ -70,13 +70,13 @@ TimeRange map_time_range(const Beatmap& map) {
     return r;
 }
 
-TimeRange choose_window(std::span<const HitObject> objects, const double* from, const double* to) {
+TimeRange choose_window(std::span<const zembra::HitObject> objects, const double* from, const double* to) {
     if (from != nullptr && to != nullptr) return {*from, *to};
     if (from != nullptr) return {*from, *from + kDefaultWindowMs};
     if (to != nullptr) return {*to - kDefaultWindowMs, *to};
     double first = 0;
     bool any = false;
-    for (const HitObject& o : objects) {
+    for (const zembra::HitObject& o : objects) {
         if (!std::isfinite(o.Time)) continue;
         first = any ? std::min(first, o.Time) : o.Time;
         any = true;

@@ -15,7 +15,7 @@ enum class ObjectKind { Circle, Slider, Spinner, Hold };
 
 // By the object's slider record first, then its type bits (8 spinner,
 // 128 hold); anything else is drawn as a circle.
-ObjectKind kind_of(const HitObject& object);
+ObjectKind kind_of(const zembra::HitObject& object);
 
 // The object's number within its combo (from 1) and the index of its combo
 // colour in a palette of `colours` entries.
@@ -27,16 +27,16 @@ struct ComboMark {
 // A combo starts at the first object and at every object with NewCombo set;
 // each start advances the colour by 1 + ComboSkip, cycling through the
 // palette (the first combo takes colour ComboSkip).
-std::vector<ComboMark> combo_marks(std::span<const HitObject> objects, uint32_t colours);
+std::vector<ComboMark> combo_marks(std::span<const zembra::HitObject> objects, uint32_t colours);
 
 // The map's combo colours, or when it has none a default set that stays
 // apart for colour-blind readers.
-std::vector<uint32_t> combo_palette(std::span<const ComboColour> colours);
+std::vector<uint32_t> combo_palette(std::span<const zembra::ComboColour> colours);
 
 struct KindCounts {
     uint64_t circles = 0, sliders = 0, spinners = 0, holds = 0;
 };
-KindCounts count_kinds(std::span<const HitObject> objects);
+KindCounts count_kinds(std::span<const zembra::HitObject> objects);
 
 // A span of time in milliseconds.
 struct TimeRange {
@@ -46,12 +46,12 @@ struct TimeRange {
 
 // From 0 (or the earliest event before it) to the last object's end, timing
 // point or break end; at least one second long.
-TimeRange map_time_range(const Beatmap& map);
+TimeRange map_time_range(const zembra::Beatmap& map);
 
 // The window drawn on the playfield when the caller gives no bound: the
 // ten seconds from the first object (the whole map when it is shorter).
 // A bound given alone keeps the ten-second width on its side.
 inline constexpr double kDefaultWindowMs = 10000.0;
-TimeRange choose_window(std::span<const HitObject> objects, const double* from, const double* to);
+TimeRange choose_window(std::span<const zembra::HitObject> objects, const double* from, const double* to);
 
 }  // namespace zembra_draw

@@ -54,13 +54,13 @@ MapScene make_scene(const zembra::Result& map, std::string source, TimeRange win
     scene.palette = combo_palette(map.combo_colours());
     scene.marks = combo_marks(map.hit_objects(), static_cast<uint32_t>(scene.palette.size()));
     scene.counts = count_kinds(map.hit_objects());
-    for (const HitObject& o : map.hit_objects()) scene.shown += window.contains(o.Time) ? 1 : 0;
+    for (const zembra::HitObject& o : map.hit_objects()) scene.shown += window.contains(o.Time) ? 1 : 0;
     scene.columns = map->Mode == 3;
     return scene;
 }
 
 std::string draw_map(const MapScene& scene) {
-    const Beatmap& map = scene.map->map();
+    const zembra::Beatmap& map = scene.map->map();
     const double frame_w = (kPlayfieldWidth + 2 * kPlayfieldMargin) * kScale;
     const double frame_h = (kPlayfieldHeight + 2 * kPlayfieldMargin) * kScale;
     const Box frame{kLeft, kTop, frame_w, frame_h};

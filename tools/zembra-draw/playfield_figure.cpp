@@ -79,10 +79,10 @@ void draw_numbered_circle(SvgDocument& svg, double cx, double cy, double r, uint
                  zembra_tools::ink_on(rgb) + "\"");
 }
 
-void draw_slider(SvgDocument& svg, const PlayfieldScale& s, const MapScene& scene, const HitObject& o,
+void draw_slider(SvgDocument& svg, const PlayfieldScale& s, const MapScene& scene, const zembra::HitObject& o,
                  uint32_t rgb, double r) {
     const zembra::Result& map = *scene.map;
-    const Slider& slider = map.sliders()[static_cast<size_t>(o.SliderIndex)];
+    const zembra::Slider& slider = map.sliders()[static_cast<size_t>(o.SliderIndex)];
     const std::vector<Vec2> path =
         slider_polyline(slider_runs(o, slider, map.points_of(slider), map.segments_of(slider)));
     if (path.size() < 2) return;
@@ -109,7 +109,7 @@ void draw_playfield(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     draw_axes(svg, s);
     open_clipped(svg, "playfield-clip", frame);
     const double r = circle_radius(scene.map->map().CircleSize) * kDrawnSize * s.scale;
-    const std::span<const HitObject> objects = scene.map->hit_objects();
+    const std::span<const zembra::HitObject> objects = scene.map->hit_objects();
     auto colour = [&](size_t i) { return scene.palette[scene.marks[i].colour]; };
     // Spinner rings first: they span the playfield and would hide the rest.
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -119,7 +119,7 @@ void draw_playfield(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     }
     // Later objects first, so that earlier ones, which come up first, lie on top.
     for (size_t i = objects.size(); i-- > 0;) {
-        const HitObject& o = objects[i];
+        const zembra::HitObject& o = objects[i];
         const ObjectKind kind = kind_of(o);
         if (!scene.window.contains(o.Time) || kind == ObjectKind::Spinner) continue;
         if (kind == ObjectKind::Slider) draw_slider(svg, s, scene, o, colour(i), r);

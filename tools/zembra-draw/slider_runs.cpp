@@ -4,9 +4,9 @@
 
 namespace zembra_draw {
 
-std::vector<CurveRun> slider_runs(const HitObject& object, const Slider& slider,
-                                  std::span<const PathPoint> points,
-                                  std::span<const PathSegment> segments) {
+std::vector<CurveRun> slider_runs(const zembra::HitObject& object, const zembra::Slider& slider,
+                                  std::span<const zembra::PathPoint> points,
+                                  std::span<const zembra::PathSegment> segments) {
     const Vec2 head{object.X, object.Y};
     auto point = [&](size_t i) { return Vec2{points[i].X, points[i].Y}; };
     std::vector<CurveRun> runs;
@@ -16,7 +16,7 @@ std::vector<CurveRun> slider_runs(const HitObject& object, const Slider& slider,
         runs.push_back(std::move(run));
         return runs;
     }
-    for (const PathSegment& s : segments) {
+    for (const zembra::PathSegment& s : segments) {
         CurveRun run{s.Type, {}};
         if (runs.empty()) run.controls.push_back(head);
         const size_t first = std::min<size_t>(s.FirstPoint, points.size());

@@ -26,9 +26,9 @@ struct CurveRun {
 // point); consecutive runs share their boundary point, and the first run
 // starts at the head. A record that reaches past the slider's points is
 // cut to them.
-std::vector<CurveRun> slider_runs(const HitObject& object, const Slider& slider,
-                                  std::span<const PathPoint> points,
-                                  std::span<const PathSegment> segments);
+std::vector<CurveRun> slider_runs(const zembra::HitObject& object, const zembra::Slider& slider,
+                                  std::span<const zembra::PathPoint> points,
+                                  std::span<const zembra::PathSegment> segments);
 
 // The whole path as one polyline: each run drawn by its type, the joints
 // not repeated.

@@ -37,7 +37,7 @@ Histogram object_histogram(const MapScene& scene) {
     const double width = zembra_tools::axis_ticks(0, (span.end - span.begin) / 1000, 120).step * 1000;
     Histogram h{std::floor(span.begin / width) * width, width, {}};
     h.counts.assign(static_cast<size_t>(std::ceil((span.end - h.first_ms) / width)) + 1, 0);
-    for (const HitObject& o : scene.map->hit_objects()) {
+    for (const zembra::HitObject& o : scene.map->hit_objects()) {
         if (!std::isfinite(o.Time)) continue;
         const double bin = std::floor((o.Time - h.first_ms) / width);
         ++h.counts[static_cast<size_t>(std::clamp(bin, 0.0, static_cast<double>(h.counts.size() - 1)))];
@@ -92,7 +92,7 @@ void draw_count_axis(SvgDocument& svg, const CountScale& c, const Histogram& h) 
 // green lines in the lower half, so the two differ in shape as well as hue.
 void draw_timing_lane(SvgDocument& svg, const TimeScale& s, const Box& lane, const MapScene& scene) {
     std::string tall, low;
-    for (const TimingPoint& t : scene.map->timing_points()) {
+    for (const zembra::TimingPoint& t : scene.map->timing_points()) {
         const std::string x = svg_number(s.x(t.Time));
         if (t.Uninherited) {
             tall += "M" + x + " " + svg_number(lane.y + 2) + "V" + svg_number(lane.y + lane.height);
@@ -154,7 +154,7 @@ void draw_timeline(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     const double x0 = s.x(scene.window.begin), x1 = s.x(scene.window.end);
     const Box window{x0, frame.y, std::max(x1 - x0, 2.0), frame.height};
     svg.rect(window, std::string("fill=\"") + palette::kOrange + "\" fill-opacity=\"0.3\"");
-    for (const BreakPeriod& b : scene.map->breaks()) {
+    for (const zembra::BreakPeriod& b : scene.map->breaks()) {
         svg.rect({s.x(b.StartTime), frame.y, s.x(b.EndTime) - s.x(b.StartTime), frame.height}, "fill=\"#D0D0D0\"");
     }
     const Histogram histogram = object_histogram(scene);

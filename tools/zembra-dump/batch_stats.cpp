@@ -13,7 +13,7 @@ constexpr int32_t kHoldBit = 1 << 7;
 
 }  // namespace
 
-FileFigures figures_of(const Beatmap& map, uint64_t bytes, bool by_kind) {
+FileFigures figures_of(const zembra::Beatmap& map, uint64_t bytes, bool by_kind) {
     FileFigures f;
     f.bytes = bytes;
     f.objects = map.HitObjects.count;

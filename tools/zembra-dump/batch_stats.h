@@ -30,7 +30,7 @@ struct FileFigures {
 
 // The figures of a parsed record; the objects by kind only if `by_kind`
 // (they take a pass over the objects).
-FileFigures figures_of(const Beatmap& map, uint64_t bytes, bool by_kind);
+FileFigures figures_of(const zembra::Beatmap& map, uint64_t bytes, bool by_kind);
 
 class BatchStats {
 public:

@@ -12,7 +12,7 @@ struct Options {
     std::vector<std::string> inputs;         // as given; "-" is standard input
     std::vector<std::string> name_patterns;  // for files found in directories; none: every regular file
     std::string library;                     // empty: the helper's default
-    SectionMask sections = ZEMBRA_ALL_SECTIONS;
+    zembra::SectionMask sections = ZEMBRA_ALL_SECTIONS;
     unsigned threads = 0;  // 0: one per core
     bool summary = false;
     bool jsonl = false;

@@ -33,41 +33,53 @@
         double: "float64",        \
         uint8_t*: "bytes",        \
         const char*: "pointer",   \
-        BreakPeriod*: "pointer",  \
+        ZembraBreakPeriod*: "pointer",  \
         ZembraParseFn: "pointer", \
-        StrView: "StrView",       \
+        ZembraStrView: "StrView",       \
         default: "struct")
 
-/* The record or kind of an array's elements. */
-#define ELEMENT_OF(expr)             \
-    _Generic((expr),                 \
-        BreakPeriod: "BreakPeriod",  \
-        TimingPoint: "TimingPoint",  \
-        HitObject: "HitObject",      \
-        Slider: "Slider",            \
-        PathSegment: "PathSegment",  \
-        PathPoint: "PathPoint",      \
-        uint32_t: "uint32",          \
+/* Records print under their short names (Beatmap, StrView): the names the
+ * bindings and the C++ namespace use. The helper's own ZembraCapacities
+ * keeps its name. */
+static const char* record_name(const char* c_name) {
+    static const char prefix[] = "Zembra";
+    for (size_t i = 0; i + 1 < sizeof prefix; i++) {
+        if (c_name[i] != prefix[i]) return c_name;
+    }
+    return c_name[sizeof prefix - 1] == 'C' && c_name[sizeof prefix] == 'a' ? c_name : c_name + sizeof prefix - 1;
+}
+
+/* The record (by its short name) or kind of an array's elements. */
+#define ELEMENT_OF(expr)                   \
+    _Generic((expr),                       \
+        ZembraBreakPeriod: "BreakPeriod",  \
+        ZembraTimingPoint: "TimingPoint",  \
+        ZembraHitObject: "HitObject",      \
+        ZembraSlider: "Slider",            \
+        ZembraPathSegment: "PathSegment",  \
+        ZembraPathPoint: "PathPoint",      \
+        uint32_t: "uint32",                \
         double: "float64")
 
 #define MEMBER(T, m) (((T*)0)->m)
 #define IS_POINTER(expr) \
-    _Generic((expr), const char*: 1, BreakPeriod*: 1, ZembraParseFn: 1, default: 0)
+    _Generic((expr), const char*: 1, ZembraBreakPeriod*: 1, ZembraParseFn: 1, default: 0)
 #define SLOT_SIZE(T, m) (IS_POINTER(MEMBER(T, m)) ? 8 : sizeof MEMBER(T, m))
 #define PRINT_FIELD(T, m) \
-    printf("field %s %s %zu %zu %s\n", #T, #m, offsetof(T, m), sizeof MEMBER(T, m), KIND_OF(MEMBER(T, m)));
+    printf("field %s %s %zu %zu %s\n", record_name(#T), #m, offsetof(T, m), sizeof MEMBER(T, m), KIND_OF(MEMBER(T, m)));
 #define ADD_SIZE(T, m) +SLOT_SIZE(T, m)
-#define PRINT_ELEMENT(T, m) \
-    printf("element %s %s %zu %s\n", #T, #m, sizeof *MEMBER(T, m).items, ELEMENT_OF(*MEMBER(T, m).items));
-#define PRINT_STRUCT(T, MEMBERS)              \
-    printf("struct %s %zu\n", #T, sizeof(T)); \
+#define PRINT_ELEMENT(T, m)                                                                    \
+    printf("element %s %s %zu %s\n", record_name(#T), #m, sizeof *MEMBER(T, m).items, \
+           ELEMENT_OF(*MEMBER(T, m).items));
+#define PRINT_STRUCT(T, MEMBERS)                           \
+    printf("struct %s %zu\n", record_name(#T), sizeof(T)); \
     MEMBERS(T, PRINT_FIELD)
 #define CHECK_COMPLETE(T, MEMBERS) \
     _Static_assert(0 MEMBERS(T, ADD_SIZE) == sizeof(T), "a member of " #T " is missing from its list");
 
 /* The C header's array record has no name (a macro makes one per element
  * type, all laid out alike): the Breaks member's type stands for them. */
-typedef __typeof__(((Beatmap*)0)->Breaks) OutArray;
+typedef __typeof__(((ZembraBeatmap*)0)->Breaks) ZembraOutArray;
 
 #define STR_VIEW(T, EACH) EACH(T, data) EACH(T, size)
 #define OUT_ARRAY(T, EACH) EACH(T, items) EACH(T, count)
@@ -111,25 +123,25 @@ typedef __typeof__(((Beatmap*)0)->Breaks) OutArray;
     EACH(T, Breaks) EACH(T, ComboColours) EACH(T, TimingPoints) EACH(T, HitObjects) EACH(T, Sliders) \
     EACH(T, PathSegments) EACH(T, PathPoints) EACH(T, VelocityPresets)
 
-#define RECORDS(EACH)                      \
-    EACH(StrView, STR_VIEW)                \
-    EACH(OutArray, OUT_ARRAY)              \
-    EACH(BreakPeriod, BREAK_PERIOD)        \
-    EACH(TimingPoint, TIMING_POINT)        \
-    EACH(HitObject, HIT_OBJECT)            \
-    EACH(Slider, SLIDER)                   \
-    EACH(PathSegment, PATH_SEGMENT)        \
-    EACH(PathPoint, PATH_POINT)            \
-    EACH(EngineInterface, ENGINE_INTERFACE) \
-    EACH(ZembraCapacities, CAPACITIES)     \
-    EACH(Beatmap, BEATMAP)
+#define RECORDS(EACH)                             \
+    EACH(ZembraStrView, STR_VIEW)                 \
+    EACH(ZembraOutArray, OUT_ARRAY)               \
+    EACH(ZembraBreakPeriod, BREAK_PERIOD)         \
+    EACH(ZembraTimingPoint, TIMING_POINT)         \
+    EACH(ZembraHitObject, HIT_OBJECT)             \
+    EACH(ZembraSlider, SLIDER)                    \
+    EACH(ZembraPathSegment, PATH_SEGMENT)         \
+    EACH(ZembraPathPoint, PATH_POINT)             \
+    EACH(ZembraEngineInterface, ENGINE_INTERFACE) \
+    EACH(ZembraCapacities, CAPACITIES)            \
+    EACH(ZembraBeatmap, BEATMAP)
 
 RECORDS(CHECK_COMPLETE)
 
 int main(void) {
     RECORDS(PRINT_STRUCT)
-    ARRAYS(Beatmap, PRINT_ELEMENT)
-    printf("alias ComboColour %zu %s\n", sizeof(ComboColour), KIND_OF((ComboColour)0));
-    printf("alias SectionMask %zu %s\n", sizeof(SectionMask), KIND_OF((SectionMask)0));
+    ARRAYS(ZembraBeatmap, PRINT_ELEMENT)
+    printf("alias ComboColour %zu %s\n", sizeof(ZembraComboColour), KIND_OF((ZembraComboColour)0));
+    printf("alias SectionMask %zu %s\n", sizeof(ZembraSectionMask), KIND_OF((ZembraSectionMask)0));
     return 0;
 }

@@ -39,7 +39,7 @@ EMSCRIPTEN_KEEPALIVE ZembraEngine* zembra_js_load_engine(char* error, uint32_t e
 // The mask of a comma-separated list of section names (the helper's
 // names), or -1 when a name is unknown.
 EMSCRIPTEN_KEEPALIVE int32_t zembra_js_section_mask(const char* names) {
-    SectionMask mask = 0;
+    zembra::SectionMask mask = 0;
     if (!zembra_section_mask_from_names(names, &mask)) return -1;
     return static_cast<int32_t>(mask);
 }
@@ -62,7 +62,7 @@ EMSCRIPTEN_KEEPALIVE int32_t zembra_js_parse(const ZembraEngine* engine, const c
     return ZEMBRA_OK;
 }
 
-EMSCRIPTEN_KEEPALIVE const Beatmap* zembra_js_beatmap(const ResultHandle* handle) { return &handle->map(); }
+EMSCRIPTEN_KEEPALIVE const zembra::Beatmap* zembra_js_beatmap(const ResultHandle* handle) { return &handle->map(); }
 
 EMSCRIPTEN_KEEPALIVE void zembra_js_free(ResultHandle* handle) { delete handle; }
 

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
     for (i = 1; i < argc; ++i) {
         ZembraResult* result = NULL;
-        const Beatmap* map;
+        const ZembraBeatmap* map;
         if (zembra_parse_file(engine, argv[i], ZEMBRA_ALL_SECTIONS, &result, error, sizeof error) != ZEMBRA_OK) {
             fprintf(stderr, "consumer: %s\n", error);
             status = 1;

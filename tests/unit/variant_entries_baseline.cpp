@@ -1,2 +1,2 @@
-#define ZEMBRA_FAST_PATHS 0
+#define ZEMBRA_AVX2_BUILD 0
 #include "variant_entries_impl.h"
