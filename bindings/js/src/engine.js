@@ -16,16 +16,38 @@ const SCRATCH = { handle: 0, doubles: 8, error: 40, errorSize: 512, names: 552, 
 
 const encoder = new TextEncoder();
 
-async function readModuleBytes(options) {
-  if (options.wasmBinary) return options.wasmBinary;
+// Emscripten's loader is handed the module, never left to find it: its own
+// search fails in Node.js 20 (it fetches a file path) and in ES modules.
+const QUIET = { print() {}, printErr() {} };
+
+async function createModule(options) {
+  if (options.wasmBinary) return createZembraModule({ ...QUIET, wasmBinary: options.wasmBinary });
   const url = new URL(options.wasmUrl ?? './zembra_wasm.wasm', import.meta.url);
   if (url.protocol === 'file:') {
     const { readFile } = await import('node:fs/promises');
-    return readFile(url);
+    return createZembraModule({ ...QUIET, wasmBinary: await readFile(url) });
   }
+  // Over HTTP: compiled while it downloads, and the browser may keep the
+  // compiled code for the next visit. The loader waits for the instance
+  // until it is given one, so a failure here must end load() itself.
+  let fail;
+  const failed = new Promise((_, reject) => { fail = reject; });
+  const instantiateWasm = (imports, receive) => {
+    instantiateFrom(url, imports).then(({ instance, module }) => receive(instance, module), fail);
+    return {};
+  };
+  return Promise.race([createZembraModule({ ...QUIET, instantiateWasm }), failed]);
+}
+
+async function instantiateFrom(url, imports) {
   const response = await fetch(url);
   if (!response.ok) throw new ZembraError('load', `cannot fetch ${url}: HTTP ${response.status}`);
-  return response.arrayBuffer();
+  // Streaming needs the server to say application/wasm; any other type
+  // still works, a little later.
+  if (response.headers.get('Content-Type')?.startsWith('application/wasm')) {
+    return WebAssembly.instantiateStreaming(response, imports);
+  }
+  return WebAssembly.instantiate(await response.arrayBuffer(), imports);
 }
 
 /** The engine in one instance of the WebAssembly module. */
@@ -181,8 +203,7 @@ export function load(options = {}) {
   const engine = (async () => {
     let module;
     try {
-      const wasmBinary = await readModuleBytes(options);
-      module = await createZembraModule({ wasmBinary, print() {}, printErr() {} });
+      module = await createModule(options);
     } catch (error) {
       if (error instanceof ZembraError) throw error;
       throw new ZembraError('load', `cannot load the WebAssembly module: ${error.message}`);

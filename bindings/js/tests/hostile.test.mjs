@@ -2,9 +2,12 @@
 // every parse ends with a result whose JSON is zembra-dump's and whose
 // memory comes back; every misuse ends in a clear error.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { bytes, dumpJson, writeScratch, zembra } from './support.mjs';
+import { bytes, dumpJson, packageDir, writeScratch, zembra } from './support.mjs';
 
 const engine = await zembra.load();
 
@@ -97,4 +100,29 @@ test('a module that cannot be loaded is a rejected load(), not a hang', async ()
     (e) => e instanceof zembra.ZembraError && e.code === 'load');
   await assert.rejects(zembra.load({ wasmUrl: new URL('file:///nonexistent/zembra.wasm') }),
     (e) => e instanceof zembra.ZembraError && e.code === 'load' && /nonexistent/.test(e.message));
+});
+
+test('over HTTP: a missing module rejects load(); one served without the wasm type still loads', async () => {
+  const wasm = readFileSync(join(packageDir, 'zembra_wasm.wasm'));
+  const server = createServer((request, response) => {
+    if (request.url === '/plain.wasm') {
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+      response.end(wasm);
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  try {
+    await assert.rejects(zembra.load({ wasmUrl: `${base}/missing.wasm` }),
+      (e) => e instanceof zembra.ZembraError && e.code === 'load' && /404/.test(e.message));
+    const engine = await zembra.load({ wasmUrl: `${base}/plain.wasm` });
+    const map = engine.parse(bytes('osu file format v7\n'));
+    assert.equal(map.formatVersion, 7);
+    map.free();
+  } finally {
+    server.close();
+  }
 });
