@@ -96,9 +96,9 @@ export class Engine {
    * to parse, as an array of names or a comma-separated string ("all" for
    * every one; default all).
    */
-  parse(bytes, options = {}) {
+  parse(bytes, options) {
     const input = asBytes(bytes);
-    const mask = this.#sectionMask(options.sections);
+    const mask = this.#sectionMask(options?.sections);
     if (input.length > MAX_INPUT_BYTES) {
       throw new ZembraError('memory', `input of ${input.length} bytes is too large (at most ${MAX_INPUT_BYTES})`);
     }
@@ -162,7 +162,9 @@ export class Engine {
     }
     let mask = this.#masks.get(sections);
     if (mask === undefined) {
-      mask = this.withString(sections, (at) => this.#module._zembra_js_section_mask(at));
+      // The helper reads a C string: a NUL would end the list early.
+      mask = sections.includes('\0') ? -1
+        : this.withString(sections, (at) => this.#module._zembra_js_section_mask(at));
       if (mask < 0) throw new ZembraError('argument', `unknown section name in '${sections}'`);
       if (this.#masks.size < 64) this.#masks.set(sections, mask);
     }
@@ -210,16 +212,14 @@ export function load(options = {}) {
     }
     return new Engine(module);
   })();
-  if (!custom) {
-    loaded = engine;
-    engine.then((e) => { defaultEngine = e; }, () => { loaded = null; });
-  }
+  if (!custom) loaded = engine;
+  engine.then((e) => { defaultEngine ??= e; }, () => { if (!custom) loaded = null; });
   return engine;
 }
 
 let defaultEngine = null;
 
-/** Parses with the engine that load() gave; call `await load()` first. */
+/** Parses with the engine of the first load() that succeeded; call `await load()` first. */
 export function parse(bytes, options) {
   if (!defaultEngine) throw new ZembraError('load', 'call `await load()` before parse()');
   return defaultEngine.parse(bytes, options);

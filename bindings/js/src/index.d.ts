@@ -43,7 +43,7 @@ export declare class Engine {
  */
 export declare function load(options?: LoadOptions): Promise<Engine>;
 
-/** Parses with the engine that load() gave; call `await load()` first. */
+/** Parses with the engine of the first load() that succeeded; call `await load()` first. */
 export declare function parse(bytes: Bytes, options?: ParseOptions): Beatmap;
 
 /**

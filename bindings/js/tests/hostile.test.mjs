@@ -78,8 +78,10 @@ test('misuse ends in clear errors', () => {
     assert.throws(() => engine.parse(wrong), TypeError);
   }
   const input = bytes(header);
-  assert.throws(() => engine.parse(input, { sections: ['General', 'Nowhere'] }),
-    (e) => e instanceof zembra.ZembraError && e.code === 'argument' && /Nowhere/.test(e.message));
+  for (const sections of [['General', 'Nowhere'], 'General\0Nowhere', ['general']]) {
+    assert.throws(() => engine.parse(input, { sections }),
+      (e) => e instanceof zembra.ZembraError && e.code === 'argument', String(sections));
+  }
   for (const sections of [7, [1], { General: true }]) {
     assert.throws(() => engine.parse(input, { sections }), TypeError);
   }
