@@ -1,8 +1,9 @@
 /* The native side of throughput.mjs: the same files, held in memory, parsed
  * through the host helper (zembra_parse_bytes: sizing, defaults, a copy of
  * the input, the parse; then zembra_result_free), round after round; the
- * best round is reported in MB/s over the files' bytes. This is the work a
- * parse() of the JavaScript package does, less the result object.
+ * best round is reported in MB/s over the files' bytes, by the clock and by
+ * the process's processor time. This is the work a parse() of the
+ * JavaScript package does, less the result object.
  *
  *   cc -O2 -Iinclude bindings/js/bench/native_throughput.c -Lbuild -lzembra_host \
  *      -Wl,-rpath,"$PWD/build" -o build/native_throughput
@@ -16,9 +17,9 @@
 
 #include "zembra_host.h"
 
-static double now(void) {
+static double seconds(clockid_t clock) {
     struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
         return rounds < 1 || files == 0 ? 2 : 1;
     }
     double best = 1e300;
+    double best_cpu = 1e300;
     for (int r = 0; r < rounds; ++r) {
-        const double start = now();
+        const double start = seconds(CLOCK_MONOTONIC);
+        const double start_cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
         double elapsed = 0;
         int passes = 0;
         do {
@@ -67,12 +70,15 @@ int main(int argc, char** argv) {
                 zembra_result_free(result);
             }
             ++passes;
-            elapsed = now() - start;
+            elapsed = seconds(CLOCK_MONOTONIC) - start;
         } while (elapsed < min_time);
         if (elapsed / passes < best) best = elapsed / passes;
+        const double cpu = (seconds(CLOCK_PROCESS_CPUTIME_ID) - start_cpu) / passes;
+        if (cpu < best_cpu) best_cpu = cpu;
     }
     printf("files %d, %.2f MB; best of %d rounds\n", files, bytes / 1e6, rounds);
-    printf("zembra_parse_bytes and free (%s): %.1f MB/s\n", zembra_engine_variant(engine), bytes / best / 1e6);
+    printf("zembra_parse_bytes and free (%s): %.1f MB/s (processor time: %.1f MB/s)\n", zembra_engine_variant(engine),
+           bytes / best / 1e6, bytes / best_cpu / 1e6);
     zembra_engine_unload(engine);
     return 0;
 }

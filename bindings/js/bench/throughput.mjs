@@ -1,7 +1,9 @@
 // Parse throughput of the WebAssembly build in Node.js: every file of a
 // corpus parsed and freed, round after round; the best round is reported
-// (MB/s over the files' bytes), beside the same with every column of the
-// hit objects read out.
+// (MB/s over the files' bytes), beside the same with every number column of
+// the hit objects read out. Each figure is given by the clock and by the
+// process's processor time, which a machine busy with other work inflates
+// far less.
 //
 //   node bench/throughput.mjs PACKAGE_DIR FILE_OR_DIR... [--rounds N] [--min-time SEC]
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -37,11 +39,19 @@ for (const path of paths) {
 const bytes = files.reduce((sum, f) => sum + f.length, 0);
 const engine = await load();
 
+function cpuSeconds() {
+  const { user, system } = process.cpuUsage();
+  return (user + system) / 1e6;
+}
+
+// MB/s of the best round by the clock, and by processor time.
 function measure(work) {
   let best = Infinity;
+  let bestCpu = Infinity;
   for (let r = 0; r < rounds; ++r) {
     let passes = 0;
     const start = process.hrtime.bigint();
+    const startCpu = cpuSeconds();
     let elapsed = 0;
     do {
       for (const f of files) work(f);
@@ -49,8 +59,9 @@ function measure(work) {
       elapsed = Number(process.hrtime.bigint() - start) / 1e9;
     } while (elapsed < minTime);
     best = Math.min(best, elapsed / passes);
+    bestCpu = Math.min(bestCpu, (cpuSeconds() - startCpu) / passes);
   }
-  return bytes / best / 1e6;
+  return `${(bytes / best / 1e6).toFixed(1)} MB/s (processor time: ${(bytes / bestCpu / 1e6).toFixed(1)} MB/s)`;
 }
 
 const parseOnly = measure((f) => engine.parse(f).free());
@@ -63,6 +74,6 @@ const withColumns = measure((f) => {
   map.free();
 });
 console.log(`files ${files.length}, ${(bytes / 1e6).toFixed(2)} MB; best of ${rounds} rounds`);
-console.log(`parse and free:                          ${parseOnly.toFixed(1)} MB/s`);
-console.log(`parse, read the hit objects' number columns, free: ${withColumns.toFixed(1)} MB/s`);
+console.log(`parse and free: ${parseOnly}`);
+console.log(`parse, read the hit objects' number columns, free: ${withColumns}`);
 console.log(`module memory ${(engine.memoryBytes / 1048576).toFixed(1)} MiB, allocated after the runs ${engine.allocatedBytes} bytes`);
