@@ -16,6 +16,7 @@ const windowWidth = $('window-width');
 
 const entries = []; // { file, row, summary | null }
 let selected = null; // { entry, map, span }
+let selecting = 0; // the latest selection: an earlier one still reading gives way
 let pictureUrl = null;
 let drawPending = false;
 
@@ -118,6 +119,7 @@ async function addFiles(files) {
 
 async function select(entry) {
   if (!entry.summary || selected?.entry === entry) return;
+  const mine = ++selecting;
   if (selected) {
     selected.map.free();
     selected.entry.row.setAttribute('aria-selected', 'false');
@@ -125,7 +127,9 @@ async function select(entry) {
   selected = null;
   let map;
   try {
-    map = engine.parse(new Uint8Array(await entry.file.arrayBuffer()));
+    const bytes = new Uint8Array(await entry.file.arrayBuffer());
+    if (mine !== selecting) return;
+    map = engine.parse(bytes);
   } catch (error) {
     say(`${entry.file.name} cannot be read again: ${error.message}`, true);
     return;
@@ -192,6 +196,7 @@ function step(direction) {
 function clear() {
   if (selected) selected.map.free();
   selected = null;
+  ++selecting;
   entries.length = 0;
   rows.replaceChildren();
   $('picture-section').hidden = true;
