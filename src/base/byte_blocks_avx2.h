@@ -14,7 +14,7 @@
 
 #include "bit_masks.h"
 #include "engine_config.h"
-#include "byte_blocks_sse2.h"
+#include "load_block16.h"
 
 ZEMBRA_NAMESPACE_BEGIN
 

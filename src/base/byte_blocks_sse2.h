@@ -1,6 +1,5 @@
-// 16-byte block loads and byte masks with SSE2, which every x86-64
-// processor has: the baseline core's search blocks, and the 16-byte steps of
-// the AVX2 decoders. SSE2 only, so both cores may include it.
+// The baseline core's search block: 16 bytes compared with SSE2, which
+// every x86-64 processor has.
 #pragma once
 
 #include <emmintrin.h>
@@ -9,22 +8,9 @@
 #include <cstdint>
 
 #include "engine_config.h"
+#include "load_block16.h"
 
 ZEMBRA_NAMESPACE_BEGIN
-
-// The bytes [p, end) as a 16-byte vector; bytes past `end` read as zero.
-// Requires p < end. A full block is read directly only when 16 bytes
-// remain; a shorter final block is copied into a zeroed local block first,
-// so nothing at or past `end` is ever loaded.
-ZEMBRA_INLINE __m128i load_block16(const char* p, const char* end) {
-    if (ZEMBRA_LIKELY(end - p >= 16)) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    alignas(16) unsigned char tail[16] = {};
-    const ptrdiff_t n = end - p;
-    for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-}
 
 // One 16-byte block of the line searches (line_search.h). Masks hold bit i
 // for byte i; bits 16 to 31 are clear.
