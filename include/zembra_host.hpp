@@ -137,7 +137,9 @@ public:
     }
 
     void prepare() {
-        if (block_ == nullptr) block_.reset(new std::uint64_t[zembra_capacity_bytes(&capacities_) / 8 + 1]);
+        if (block_ == nullptr) {
+            block_.reset(new std::uint64_t[static_cast<size_t>(zembra_capacity_bytes(&capacities_) / 8 + 1)]);
+        }
         zembra_set_defaults(&map_);
         zembra_attach_arrays(&map_, &capacities_, block_.get());
     }
