@@ -1,6 +1,9 @@
 // zembra-draw: parse one beatmap file through the engine library, as a host
 // does, and draw what it read as an SVG picture.
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -90,21 +93,33 @@ int read_options(int argc, char** argv, Options* opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+    // A closed pipe shows up as a failed write, which ends the tool with
+    // status 1, rather than as a signal that kills it.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     Options opt;
     const int status = read_options(argc, argv, &opt);
-    if (status >= 0) return status;
+    if (status >= 0) return std::fflush(stdout) == 0 ? status : 1;
 
+    const std::string source = opt.file == "-" ? "standard input" : opt.file;
     std::string picture;
     try {
         const zembra::Engine engine = zembra::Engine::load(opt.library);
         const zembra::Result result = engine.parse_file(opt.file);
         const zembra_draw::TimeRange window = zembra_draw::choose_window(
             result.hit_objects(), opt.from ? &*opt.from : nullptr, opt.to ? &*opt.to : nullptr);
-        picture = zembra_draw::draw_map(zembra_draw::make_scene(result, opt.file == "-" ? "standard input" : opt.file, window));
+        picture = zembra_draw::draw_map(zembra_draw::make_scene(result, source, window));
     } catch (const zembra::Error& e) {
         return zembra_tools::fail(kTool, e.what());
+    } catch (const std::bad_alloc&) {
+        return zembra_tools::fail(kTool, source + ": out of memory");
+    } catch (const std::exception& e) {
+        return zembra_tools::fail(kTool, source + ": " + e.what());
     }
     std::string error;
-    if (!zembra_tools::write_output(opt.output, picture, &error)) return zembra_tools::fail(kTool, error);
+    if (!zembra_tools::write_output(opt.output, picture, &error)) {
+        return error.empty() ? 1 : zembra_tools::fail(kTool, error);
+    }
     return 0;
 }
