@@ -90,6 +90,12 @@ int read_options(int argc, char** argv, Options* opt) {
     return -1;
 }
 
+// A message that names the input: the helper's messages about a file
+// mostly do already.
+std::string about(const std::string& source, const std::string& message) {
+    return message.find(source) != std::string::npos ? message : source + ": " + message;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,16 +112,22 @@ int main(int argc, char** argv) {
     std::string picture;
     try {
         const zembra::Engine engine = zembra::Engine::load(opt.library);
-        const zembra::Result result = engine.parse_file(opt.file);
+        const zembra::Result result = [&] {
+            try {
+                return engine.parse_file(opt.file);
+            } catch (const zembra::Error& e) {
+                throw zembra::Error(e.status(), about(opt.file, e.what()));
+            }
+        }();
         const zembra_draw::TimeRange window = zembra_draw::choose_window(
             result.hit_objects(), opt.from ? &*opt.from : nullptr, opt.to ? &*opt.to : nullptr);
         picture = zembra_draw::draw_map(zembra_draw::make_scene(result, source, window));
     } catch (const zembra::Error& e) {
         return zembra_tools::fail(kTool, e.what());
     } catch (const std::bad_alloc&) {
-        return zembra_tools::fail(kTool, source + ": out of memory");
+        return zembra_tools::fail(kTool, about(source, "out of memory"));
     } catch (const std::exception& e) {
-        return zembra_tools::fail(kTool, source + ": " + e.what());
+        return zembra_tools::fail(kTool, about(source, e.what()));
     }
     std::string error;
     if (!zembra_tools::write_output(opt.output, picture, &error)) {

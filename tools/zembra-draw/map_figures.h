@@ -45,7 +45,7 @@ inline constexpr double kDrawnSize = 0.5;
 // playfield share (each at most kMaxCurvePoints).
 inline constexpr uint64_t kMaxDrawnObjects = 400;
 inline constexpr uint64_t kMaxDrawnNotes = 2000;  // column-mode notes, which are small
-inline constexpr size_t kMaxPicturePathPoints = 16000;
+inline constexpr size_t kMaxPicturePathPoints = 6000;
 // More objects than this in a window overlap too much to read one by one.
 inline constexpr uint64_t kReadableObjects = 50;
 inline constexpr uint64_t kReadableNotesPerColumn = 40;
