@@ -238,11 +238,17 @@ std::vector<std::vector<Vec2>> clip_path(std::span<const Vec2> path, const Rect&
             close_part();
             continue;
         }
+        // A point where the segment crosses an edge, held to the box
+        // against rounding.
+        auto at = [&](double t) {
+            return Vec2{std::clamp(a.x + t * dx, box.x0, box.x1), std::clamp(a.y + t * dy, box.y0, box.y1)};
+        };
         if (t0 > 0 || part.empty()) {
             close_part();
-            part.push_back(t0 > 0 ? Vec2{a.x + t0 * dx, a.y + t0 * dy} : a);
+            part.push_back(t0 > 0 || !inside(a) ? at(t0) : a);
         }
-        part.push_back(t1 < 1 ? Vec2{a.x + t1 * dx, a.y + t1 * dy} : b);
+        // t1 rounds to 1 for an end just outside, seen from far away.
+        part.push_back(t1 < 1 || !inside(b) ? at(t1) : b);
         if (t1 < 1) close_part();
     }
     close_part();
