@@ -81,6 +81,22 @@ ZEMBRA_INLINE uint32_t line_end_mask(__m256i v) {
     return byte_mask(_mm256_or_si256(lf, cr));
 }
 
+// One 32-byte block of the line searches (line_search.h). Masks hold bit i
+// for byte i.
+struct Block32 {
+    static constexpr ptrdiff_t kWidth = 32;
+    __m256i v;
+
+    // Requires 32 readable bytes at p.
+    static ZEMBRA_INLINE Block32 load(const char* p) {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+    }
+    static ZEMBRA_INLINE Block32 load_bounded(const char* p, const char* end) { return {load_block(p, end)}; }
+
+    ZEMBRA_INLINE uint32_t eq(char b) const { return eq_mask(v, b); }
+    ZEMBRA_INLINE uint32_t line_ends() const { return line_end_mask(v); }
+};
+
 // Bit i set when byte i is not an ASCII digit: adding 0x50 maps '0'..'9'
 // onto 0x80..0x89, the ten smallest signed bytes, so one signed compare
 // against 0x89 (-119) separates them from every other byte.

@@ -1,6 +1,6 @@
-// The 16-byte block load shared by the SSE2 searches of the baseline core
-// and the 16-byte steps of the AVX2 decoders. SSE2 only, so both cores
-// may include it.
+// The 16-byte block load shared by the baseline core's search block
+// (byte_blocks_sse2.h) and the 16-byte steps of the AVX2 decoders. SSE2
+// only, so both cores may include it.
 #pragma once
 
 #include <emmintrin.h>
