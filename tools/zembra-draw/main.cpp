@@ -36,12 +36,17 @@ constexpr const char* kDescription =
     "B Bezier pieces split where a point repeats, C Catmull-Rom; each typed segment\n"
     "by its own type; a degree after B is not used; the whole path, not cut to the\n"
     "slider's length); spinners as a ring at the centre. Circles and slider bodies\n"
-    "are drawn at half their size in play. A column-mode map (Mode 3) is drawn as\n"
-    "its columns side by side with time going up: notes are short bars, hold notes\n"
-    "bars from start to end.\n"
+    "are drawn at half their size in play; every slider body lies under every\n"
+    "circle, and later objects under earlier ones, as in play. A column-mode map\n"
+    "(Mode 3) is drawn as its columns side by side with time going up: notes are\n"
+    "short bars, hold notes bars from start to end.\n"
     "Below: a timeline of the whole map (objects per time bin, uninherited and\n"
-    "inherited timing points, breaks shaded, the window marked); beside the\n"
-    "playfield a legend with the title, version and counts.\n";
+    "inherited timing points, breaks shaded, the window marked; times as m:ss or\n"
+    "h:mm:ss); beside the playfield a legend with the title, version and counts.\n"
+    "The picture stays small whatever the map: at most %llu objects of a window are\n"
+    "drawn (%llu column-mode notes), slider paths share %llu points (%llu at most\n"
+    "each), and the timeline merges its marks per pixel column; a note on the\n"
+    "playfield says when the window holds more objects than can be read or drawn.\n";
 
 struct Options {
     std::string file;
@@ -60,7 +65,10 @@ int read_options(int argc, char** argv, Options* opt) {
         const bool has_value = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
-            std::fputs(kDescription, stdout);
+            std::printf(kDescription, static_cast<unsigned long long>(zembra_draw::kMaxDrawnObjects),
+                        static_cast<unsigned long long>(zembra_draw::kMaxDrawnNotes),
+                        static_cast<unsigned long long>(zembra_draw::kMaxPicturePathPoints),
+                        static_cast<unsigned long long>(zembra_draw::kMaxCurvePoints));
             return 0;
         } else if (arg == "--version") {
             std::printf("zembra-draw %s\n", ZEMBRA_VERSION);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "curve_geometry.h"
 #include "map_facts.h"
 #include "svg_document.h"
 #include "zembra_host.hpp"
