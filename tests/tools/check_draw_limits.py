@@ -5,8 +5,8 @@
 Sliders of tens of thousands of control points (Bezier of high degree,
 Catmull-Rom with far-apart points) and a window crowded with long sliders
 must give a picture of bounded size in bounded time and memory; an endless
-input must end with status 1 and a message; a closed pipe must end the tool
-with status 1, quietly. --no-memory-limit leaves out the address-space limit
+input or a file beyond --max-input must end with status 1 and a message; a
+closed pipe must end the tool with status 1, quietly. --no-memory-limit leaves out the address-space limit
 (a sanitizer's runtime reserves more than the limit allows).
 """
 
@@ -95,13 +95,25 @@ def main():
     if done.returncode != 1 or done.stderr:
         failures.append(f"closed pipe: status {done.returncode}, stderr {done.stderr!r} (want 1 and nothing)")
 
-    # An endless input: the memory limit ends it, with a message.
+    # An endless input: the input limit ends it (under the memory limit, the
+    # memory may run out first), with a message naming it.
+    with open("/dev/zero", "rb") as zero:
+        done = run([draw, "--max-input", "64m", "-"], memory_limit, stdin=zero, stdout=subprocess.DEVNULL)
+    message = done.stderr.decode(errors="replace")
+    if done.returncode != 1 or not message.startswith("zembra-draw: standard input: "):
+        failures.append(f"endless input: status {done.returncode}, stderr {message!r}")
     if memory_limit:
         with open("/dev/zero", "rb") as zero:
             done = run([draw, "-"], memory_limit, stdin=zero, stdout=subprocess.DEVNULL)
         message = done.stderr.decode(errors="replace")
-        if done.returncode != 1 or "out of memory" not in message or not message.startswith("zembra-draw: "):
-            failures.append(f"endless input: status {done.returncode}, stderr {message!r}")
+        if done.returncode != 1 or not message.startswith("zembra-draw: standard input: "):
+            failures.append(f"endless input, default limit: status {done.returncode}, stderr {message!r}")
+
+    # A regular file beyond the input limit is refused before it is read.
+    done = run([draw, "--max-input", "10k", source], memory_limit, stdout=subprocess.DEVNULL)
+    message = done.stderr.decode(errors="replace")
+    if done.returncode != 1 or "--max-input" not in message or source not in message:
+        failures.append(f"file beyond --max-input: status {done.returncode}, stderr {message!r}")
 
     for failure in failures:
         print("FAILED:", failure, file=sys.stderr)

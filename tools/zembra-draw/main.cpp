@@ -1,7 +1,10 @@
 // zembra-draw: parse one beatmap file through the engine library, as a host
 // does, and draw what it read as an SVG picture.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <exception>
 #include <new>
 #include <optional>
@@ -16,7 +19,7 @@ namespace {
 constexpr const char* kTool = "zembra-draw";
 
 constexpr const char* kUsage =
-    "usage: zembra-draw [--from MS] [--to MS] [--library PATH] [-o OUT.svg] FILE\n"
+    "usage: zembra-draw [--from MS] [--to MS] [--max-input BYTES] [--library PATH] [-o OUT.svg] FILE\n"
     "  FILE            beatmap file to parse, or - for standard input\n"
     "  -o OUT.svg      write the picture there (default, or -: standard output)\n"
     "  --from MS       start of the time window drawn on the playfield, in ms\n"
@@ -24,6 +27,8 @@ constexpr const char* kUsage =
     "                  Default: the 10 s from the first hit object, which is the\n"
     "                  whole map when it is shorter; a bound given alone keeps\n"
     "                  the 10 s width on its side.\n"
+    "  --max-input BYTES  the largest input read, k or m suffix allowed (default\n"
+    "                  256m); a larger one fails before it fills the memory\n"
     "  --library PATH  engine library to load (default: the one beside this tool)\n"
     "  --help, --version\n";
 
@@ -48,7 +53,12 @@ constexpr const char* kDescription =
     "each), and the timeline merges its marks per pixel column; a note on the\n"
     "playfield says when the window holds more objects than can be read or drawn.\n";
 
+// The largest input read by default: a parse takes about 3.5 times its
+// input in memory, so about 900 MB at this size.
+constexpr uint64_t kDefaultMaxInput = uint64_t{256} << 20;
+
 struct Options {
+    uint64_t max_input = kDefaultMaxInput;
     std::string file;
     std::string output;  // empty or "-": stdout
     std::string library;
@@ -79,6 +89,10 @@ int read_options(int argc, char** argv, Options* opt) {
                 return zembra_tools::fail(kTool, "bad time for " + arg + ": '" + argv[i] + "' (ms, within +-1e9)", 2);
             }
             (arg == "--from" ? opt->from : opt->to) = v;
+        } else if (arg == "--max-input" && has_value) {
+            if (!zembra_tools::parse_size(argv[++i], &opt->max_input) || opt->max_input == 0) {
+                return zembra_tools::fail(kTool, "bad size for --max-input: '" + std::string(argv[i]) + "'", 2);
+            }
         } else if (arg == "-o" && has_value) {
             opt->output = argv[++i];
         } else if (arg == "--library" && has_value) {
@@ -96,6 +110,30 @@ int read_options(int argc, char** argv, Options* opt) {
         return zembra_tools::fail(kTool, "--from is after --to", 2);
     }
     return -1;
+}
+
+// The parsed input, never more than `max_input` bytes of it in memory: a
+// regular file larger than that is refused before it is read; standard
+// input, a pipe or a device is read up to that many bytes and refused beyond.
+zembra::Result parse_input(const zembra::Engine& engine, const Options& opt) {
+    const std::string limit = "larger than --max-input " + std::to_string(opt.max_input) + " bytes";
+    std::error_code ec;
+    if (opt.file != "-" && std::filesystem::is_regular_file(opt.file, ec)) {
+        const uintmax_t size = std::filesystem::file_size(opt.file, ec);
+        if (!ec && size > opt.max_input) throw zembra::Error(ZEMBRA_ERROR_IO, limit);
+        return engine.parse_file(opt.file);
+    }
+    std::FILE* f = opt.file == "-" ? stdin : std::fopen(opt.file.c_str(), "rb");
+    if (f == nullptr) throw zembra::Error(ZEMBRA_ERROR_IO, std::string("cannot open: ") + std::strerror(errno));
+    std::string bytes;
+    char block[1 << 16];
+    size_t n = 0;
+    while (bytes.size() <= opt.max_input && (n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
+    const bool failed = std::ferror(f) != 0;
+    if (f != stdin) std::fclose(f);
+    if (failed) throw zembra::Error(ZEMBRA_ERROR_IO, "cannot read it");
+    if (bytes.size() > opt.max_input) throw zembra::Error(ZEMBRA_ERROR_IO, limit);
+    return engine.parse_bytes(bytes);
 }
 
 // A message that names the input: the helper's messages about a file
@@ -122,9 +160,9 @@ int main(int argc, char** argv) {
         const zembra::Engine engine = zembra::Engine::load(opt.library);
         const zembra::Result result = [&] {
             try {
-                return engine.parse_file(opt.file);
+                return parse_input(engine, opt);
             } catch (const zembra::Error& e) {
-                throw zembra::Error(e.status(), about(opt.file, e.what()));
+                throw zembra::Error(e.status(), about(source, e.what()));
             }
         }();
         const zembra_draw::TimeRange window = zembra_draw::choose_window(
