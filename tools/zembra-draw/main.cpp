@@ -4,11 +4,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "cli_args.h"
 #include "map_figures.h"
@@ -123,15 +128,21 @@ zembra::Result parse_input(const zembra::Engine& engine, const Options& opt) {
         if (!ec && size > opt.max_input) throw zembra::Error(ZEMBRA_ERROR_IO, limit);
         return engine.parse_file(opt.file);
     }
+#if defined(_WIN32)
+    // The bytes as they are: no CR LF turned into LF.
+    if (opt.file == "-") _setmode(_fileno(stdin), _O_BINARY);
+#endif
     std::FILE* f = opt.file == "-" ? stdin : std::fopen(opt.file.c_str(), "rb");
     if (f == nullptr) throw zembra::Error(ZEMBRA_ERROR_IO, std::string("cannot open: ") + std::strerror(errno));
     std::string bytes;
     char block[1 << 16];
     size_t n = 0;
+    errno = 0;
     while (bytes.size() <= opt.max_input && (n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
+    const int cause = errno != 0 ? errno : EIO;
     const bool failed = std::ferror(f) != 0;
     if (f != stdin) std::fclose(f);
-    if (failed) throw zembra::Error(ZEMBRA_ERROR_IO, "cannot read it");
+    if (failed) throw zembra::Error(ZEMBRA_ERROR_IO, std::string("cannot read: ") + std::strerror(cause));
     if (bytes.size() > opt.max_input) throw zembra::Error(ZEMBRA_ERROR_IO, limit);
     return engine.parse_bytes(bytes);
 }
