@@ -70,6 +70,16 @@ function(zembra_add_engine_library name core avx2_build)
   endif()
 endfunction()
 
+# The WebAssembly build has no shared libraries and no AVX2: the baseline
+# core alone with its export, which cmake/ZembraWasm.cmake links into its
+# module.
+if(EMSCRIPTEN)
+  zembra_add_engine_core(zembra_core_baseline 0)
+  target_sources(zembra_core_baseline PRIVATE ${PROJECT_SOURCE_DIR}/src/driver/engine_export.cpp)
+  set_target_properties(zembra_core_baseline PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  return()
+endif()
+
 zembra_add_engine_core(zembra_core_avx2 1)
 zembra_add_engine_library(zembra_engine_avx2 zembra_core_avx2 1)
 zembra_add_engine_core(zembra_core_baseline 0)

@@ -7,6 +7,12 @@
 # CMAKE_CXX_FLAGS.
 set(ZEMBRA_AVX2_ARCH_FLAGS -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt -mfma)
 set(ZEMBRA_BASELINE_ARCH_FLAGS -march=x86-64 -mtune=generic)
+if(EMSCRIPTEN)
+  # The WebAssembly build has the baseline core alone. Its SSE2 searches
+  # compile to WebAssembly SIMD (128-bit, which every current browser and
+  # Node.js runs); they measured faster than plain byte loops there.
+  set(ZEMBRA_BASELINE_ARCH_FLAGS -msimd128 -msse2)
+endif()
 
 # Our own code treats warnings as errors, so narrowing between the 64-bit
 # counters and the 32-bit record fields is always written out on purpose.

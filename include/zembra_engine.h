@@ -21,6 +21,12 @@
  * new export name, so a host can never take one interface for another. The
  * interface record's `version` (1) counts compatible revisions within v2.
  *
+ * The WebAssembly build (wasm32) has 4-byte pointers. Every pointer member
+ * below is followed by a member that aligns to 8, or ends a record aligned
+ * to 8, so there a pointer takes the low 4 bytes of an 8-byte slot and the
+ * other 4 are padding: every offset and size pinned below holds on wasm32
+ * too.
+ *
  * Usable from C99 and later and from C++; the layout pins are checked under
  * C11 and C++.
  */
@@ -325,7 +331,11 @@ enum {
 #endif
 #define ZEMBRA_AT(T, m, off) ZEMBRA_LAYOUT_ASSERT(offsetof(T, m) == (off), #T "." #m " offset")
 
+#if defined(__wasm32__)
+ZEMBRA_LAYOUT_ASSERT(sizeof(void*) == 4, "wasm32 pointers, each in an 8-byte slot");
+#else
 ZEMBRA_LAYOUT_ASSERT(sizeof(void*) == 8, "64-bit pointers");
+#endif
 ZEMBRA_LAYOUT_ASSERT(sizeof(ZembraStrView) == 16 && ZEMBRA_ALIGNOF(ZembraStrView) == 8, "ZembraStrView");
 ZEMBRA_AT(ZembraStrView, data, 0);
 ZEMBRA_AT(ZembraStrView, size, 8);

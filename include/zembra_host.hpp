@@ -70,7 +70,7 @@ class Record {
 public:
     explicit Record(const ZembraCapacities& capacities)
         : capacities_(capacities),
-          block_(new std::uint64_t[zembra_capacity_bytes(&capacities) / 8 + 1]) {
+          block_(new std::uint64_t[static_cast<size_t>(zembra_capacity_bytes(&capacities) / 8 + 1)]) {
         prepare();
     }
 

@@ -59,7 +59,7 @@ constexpr ptrdiff_t probe_slots(const std::array<Entry, N>& entries,
     for (size_t s = h & (S - 1);; s = (s + 1) & (S - 1)) {
         const uint64_t slot = slots[s];
         if (slot == 0) return -1;
-        const Entry& e = entries[slot - 1];
+        const Entry& e = entries[static_cast<size_t>(slot - 1)];
         if (e.hash != h || e.length != n) continue;
         size_t i = 0;
         while (i < n && e.text[i] == key[i]) ++i;

@@ -96,14 +96,14 @@ consteval NameTable<N> make_name_table(const NameSource (&names)[N]) {
 template <typename Handler, size_t N>
 constexpr const KeyEntry<Handler>* lookup_key(const KeyTable<Handler, N>& table, StrView key) {
     if (key.size > table.longest) return nullptr;
-    const ptrdiff_t i = probe_slots(table.entries, table.slots, key.data, key.size);
+    const ptrdiff_t i = probe_slots(table.entries, table.slots, key.data, static_cast<size_t>(key.size));
     return i < 0 ? nullptr : &table.entries[static_cast<size_t>(i)];
 }
 
 template <size_t N>
 constexpr const NameEntry* lookup_name(const NameTable<N>& table, StrView name) {
     if (name.size > table.longest) return nullptr;
-    const ptrdiff_t i = probe_slots(table.entries, table.slots, name.data, name.size);
+    const ptrdiff_t i = probe_slots(table.entries, table.slots, name.data, static_cast<size_t>(name.size));
     return i < 0 ? nullptr : &table.entries[static_cast<size_t>(i)];
 }
 

@@ -37,7 +37,7 @@ ZEMBRA_INLINE size_t white_space_length(const unsigned char* p, size_t n) {
 StrView trim_space(StrView view) {
     const auto* p = reinterpret_cast<const unsigned char*>(view.data);
     size_t begin = 0;
-    size_t end = view.size;
+    size_t end = static_cast<size_t>(view.size);  // the view lies in memory, so its size fits
     while (begin < end) {
         const size_t n = white_space_length(p + begin, end - begin);
         if (n == 0) break;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shortest_number.h"
+
 namespace zembra_tools {
 
 namespace {
@@ -89,9 +91,8 @@ private:
         } else if (std::isinf(v)) {
             text_ += v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
         } else {
-            char buf[64];
-            const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
-            text_.append(buf, static_cast<size_t>(r.ptr - buf));
+            char buf[kShortestNumberSize];
+            text_.append(buf, static_cast<size_t>(write_shortest(buf, v) - buf));
         }
     }
 

@@ -4,7 +4,8 @@
  *
  *   struct  NAME SIZE
  *   field   STRUCT MEMBER OFFSET SIZE KIND
- *   element Beatmap ARRAY SIZE       (the size of one element of that array)
+ *   element Beatmap ARRAY SIZE TYPE  (the size of one element of that array
+ *                                     and its record, or its KIND)
  *   alias   NAME SIZE KIND
  *
  * Offsets and sizes come from offsetof and sizeof alone. KIND is the class
@@ -12,7 +13,8 @@
  * StrView, struct for the array records), so that a C# field of the right
  * size but the wrong type is caught too. Each list of members is checked
  * complete below: the records have no implicit padding, so the members'
- * sizes add up to the record's. */
+ * sizes add up to the record's (a pointer counted as the 8-byte slot it
+ * takes on every target: on wasm32 its 4 bytes and 4 of padding). */
 #include <stddef.h>
 #include <stdio.h>
 
@@ -47,11 +49,28 @@ static const char* record_name(const char* c_name) {
     return c_name[sizeof prefix - 1] == 'C' && c_name[sizeof prefix] == 'a' ? c_name : c_name + sizeof prefix - 1;
 }
 
+/* The record (by its short name) or kind of an array's elements. */
+#define ELEMENT_OF(expr)                   \
+    _Generic((expr),                       \
+        ZembraBreakPeriod: "BreakPeriod",  \
+        ZembraTimingPoint: "TimingPoint",  \
+        ZembraHitObject: "HitObject",      \
+        ZembraSlider: "Slider",            \
+        ZembraPathSegment: "PathSegment",  \
+        ZembraPathPoint: "PathPoint",      \
+        uint32_t: "uint32",                \
+        double: "float64")
+
 #define MEMBER(T, m) (((T*)0)->m)
+#define IS_POINTER(expr) \
+    _Generic((expr), const char*: 1, ZembraBreakPeriod*: 1, ZembraParseFn: 1, default: 0)
+#define SLOT_SIZE(T, m) (IS_POINTER(MEMBER(T, m)) ? 8 : sizeof MEMBER(T, m))
 #define PRINT_FIELD(T, m) \
     printf("field %s %s %zu %zu %s\n", record_name(#T), #m, offsetof(T, m), sizeof MEMBER(T, m), KIND_OF(MEMBER(T, m)));
-#define ADD_SIZE(T, m) +sizeof MEMBER(T, m)
-#define PRINT_ELEMENT(T, m) printf("element %s %s %zu\n", record_name(#T), #m, sizeof *MEMBER(T, m).items);
+#define ADD_SIZE(T, m) +SLOT_SIZE(T, m)
+#define PRINT_ELEMENT(T, m)                                                                    \
+    printf("element %s %s %zu %s\n", record_name(#T), #m, sizeof *MEMBER(T, m).items, \
+           ELEMENT_OF(*MEMBER(T, m).items));
 #define PRINT_STRUCT(T, MEMBERS)                           \
     printf("struct %s %zu\n", record_name(#T), sizeof(T)); \
     MEMBERS(T, PRINT_FIELD)
