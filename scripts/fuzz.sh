@@ -8,7 +8,7 @@
 #   bash scripts/fuzz.sh --replay [TARGET...]
 #
 # SECONDS per target defaults to 3600. TARGET defaults to every target
-# (fuzz_parse, fuzz_differential, fuzz_sizing).
+# (fuzz_parse, fuzz_differential, fuzz_sizing, fuzz_draw_geometry).
 #
 # The kept corpus, fuzz/corpus/TARGET, is in the repository: every run
 # starts from it, and after a run the inputs that reach code the kept corpus
@@ -34,7 +34,7 @@ else
   shift || true
 fi
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential fuzz_sizing); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential fuzz_sizing fuzz_draw_geometry); fi
 build_dir=${ZEMBRA_FUZZ_BUILD_DIR:-build-fuzz}
 
 bash scripts/install-deps.sh

@@ -76,6 +76,14 @@ def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
         assert (here.engine_variant, there[:2]) == ("avx2", ["baseline", "baseline"])
         assert there[2] == here.to_dict()
 
-    pd.testing.assert_frame_equal(got.sort_index(), expected.sort_index())
+    # The order of the categories in a grouped index follows the order the
+    # groups were met in, which differs between one frame and partitions
+    # combined: the groups are compared by name.
+    def by_name(frame):
+        flat = frame.reset_index()
+        flat[["file", "kind"]] = flat[["file", "kind"]].astype(str)
+        return flat.sort_values(["file", "kind"]).reset_index(drop=True)
+
+    pd.testing.assert_frame_equal(by_name(got), by_name(expected))
     pd.testing.assert_frame_equal(got_versions.sort_index(), per_version.sort_index())
     assert expected["objects"].sum() == len(objects) > 240

@@ -258,10 +258,17 @@ bool write_output(const std::string& path, const std::string& content, std::stri
             return false;
         }
     }
+    errno = 0;
     bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
     ok = (to_stdout ? std::fflush(f) : std::fclose(f)) == 0 && ok;
-    if (!ok) *error = "cannot write " + (to_stdout ? std::string("to stdout") : path);
-    return ok;
+    if (ok) return true;
+    const int cause = errno != 0 ? errno : EIO;
+    if (to_stdout && cause == EPIPE) {
+        error->clear();
+    } else {
+        *error = "cannot write " + (to_stdout ? std::string("to stdout") : path) + ": " + std::strerror(cause);
+    }
+    return false;
 }
 
 }  // namespace zembra_tools

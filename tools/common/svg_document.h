@@ -95,7 +95,9 @@ private:
 };
 
 // Writes `content` to `path`, or to stdout for "-" or an empty path.
-// Returns false (with a message in *error) when a write fails.
+// Returns false when a write fails, with a message naming the output and
+// the cause in *error, or *error empty when stdout's reader has gone (a
+// closed pipe): a tool then ends with its status alone, quietly.
 bool write_output(const std::string& path, const std::string& content, std::string* error);
 
 }  // namespace zembra_tools

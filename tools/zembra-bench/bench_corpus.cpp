@@ -1,15 +1,13 @@
 #include "bench_corpus.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <bit>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 
+#include "beatmap_generator.h"
 #include "zembra_host.h"
 
-namespace zembra_tools {
+namespace zembra_bench {
 
 namespace {
 
@@ -38,11 +36,14 @@ bool add_file(const std::filesystem::path& path, std::vector<CorpusFile>* files,
 
 }  // namespace
 
-const char* section_label(uint32_t id) {
-    if (id == 0) return "(before the first section)";
-    if (id == ZEMBRA_SECTION_UNKNOWN) return "(unknown sections)";
-    const char* name = zembra_section_name(static_cast<int>(id));
-    return name != nullptr ? name : "?";
+std::string row_label(uint32_t id) {
+    if (id == 0) return "whole file";
+    const char* name =
+        id == ZEMBRA_SECTION_UNKNOWN ? "(unknown sections)" : zembra_section_name(static_cast<int>(id));
+    std::string label = "[";
+    label += name != nullptr ? name : "?";
+    label += ']';
+    return label;
 }
 
 void index_sections(CorpusFile* file) {
@@ -70,12 +71,27 @@ void index_sections(CorpusFile* file) {
     if (current.size > 0) file->spans.push_back(current);
 }
 
-bool load_corpus_path(const std::string& path, std::vector<CorpusFile>* files, std::string* error) {
+namespace {
+
+// A file, or every regular file of a directory in name order.
+bool load_path(const std::string& path, Corpus* corpus, std::string* error) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) return add_file(path, files, error);
+    if (!std::filesystem::is_directory(path, ec)) return add_file(path, &corpus->files, error);
     std::vector<std::filesystem::path> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
-        if (entry.is_regular_file()) entries.push_back(entry.path());
+    std::filesystem::directory_iterator it(path, ec);
+    if (ec) {
+        *error = "cannot list " + path + ": " + ec.message();
+        return false;
+    }
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code entry_ec;
+        const bool regular = it->is_regular_file(entry_ec);
+        if (entry_ec) {
+            std::fprintf(stderr, "zembra-bench: skipped %s: %s\n", it->path().string().c_str(), entry_ec.message().c_str());
+            corpus->skipped = true;
+        } else if (regular) {
+            entries.push_back(it->path());
+        }
     }
     if (ec) {
         *error = "cannot list " + path + ": " + ec.message();
@@ -83,12 +99,13 @@ bool load_corpus_path(const std::string& path, std::vector<CorpusFile>* files, s
     }
     std::sort(entries.begin(), entries.end());
     for (const auto& entry : entries) {
-        if (!add_file(entry, files, error)) return false;
+        if (!add_file(entry, &corpus->files, error)) return false;
     }
     return true;
 }
 
-bool load_corpus_list(const std::string& list, std::vector<CorpusFile>* files, std::string* error) {
+// The paths listed in LIST, one per line.
+bool load_list(const std::string& list, Corpus* corpus, std::string* error) {
     std::vector<char> text;
     if (!read_file(list, &text, error)) return false;
     std::string line;
@@ -98,13 +115,13 @@ bool load_corpus_list(const std::string& list, std::vector<CorpusFile>* files, s
             line += c;
             continue;
         }
-        if (!line.empty() && !add_file(line, files, error)) return false;
+        if (!line.empty() && !add_file(line, &corpus->files, error)) return false;
         line.clear();
     }
     return true;
 }
 
-CorpusTotals total_corpus(const std::vector<CorpusFile>& files) {
+CorpusTotals total_of(const std::vector<CorpusFile>& files) {
     CorpusTotals t;
     for (const CorpusFile& f : files) {
         t.bytes += f.bytes.size();
@@ -117,48 +134,42 @@ CorpusTotals total_corpus(const std::vector<CorpusFile>& files) {
     return t;
 }
 
-uint64_t count_lines_memchr(const char* p, const char* end) {
-    uint64_t lines = 0;
-    while (p < end) {
-        ++lines;
-        const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        if (hit == nullptr) break;
-        p = static_cast<const char*>(hit) + 1;
+std::vector<Row> rows_of(const CorpusTotals& totals) {
+    std::vector<Row> rows{{0, totals.bytes, totals.lines}};
+    for (uint32_t id = 1; id <= 8; ++id) {
+        if (totals.section_lines[id] > 0) rows.push_back({id, totals.section_bytes[id], totals.section_lines[id]});
     }
-    return lines;
-}
-
-namespace {
-
-// First CR or LF in [p, end), or end: full 16-byte blocks by SSE2 compare
-// and mask, which every x86-64 processor runs (the tool, like every host
-// program, contains no AVX2), the short tail byte by byte so no load passes
-// `end`.
-const char* find_line_end_sse2(const char* p, const char* end) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const uint32_t m =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-        if (m != 0) return p + std::countr_zero(m);
-        p += 16;
-    }
-    while (p < end && *p != '\n' && *p != '\r') ++p;
-    return p;
+    return rows;
 }
 
 }  // namespace
 
-uint64_t count_lines_sse2(const char* p, const char* end) {
-    uint64_t lines = 0;
-    while (p < end) {
-        ++lines;
-        const char* eol = find_line_end_sse2(p, end);
-        if (eol >= end) break;
-        p = eol + ((*eol == '\r' && eol + 1 < end && eol[1] == '\n') ? 2 : 1);
+bool load_corpus(const Options& opt, Corpus* corpus, std::string* error) {
+    for (const std::string& p : opt.paths) {
+        if (!load_path(p, corpus, error)) return false;
     }
-    return lines;
+    for (const std::string& l : opt.lists) {
+        if (!load_list(l, corpus, error)) return false;
+    }
+    if (opt.paths.empty() && opt.lists.empty()) {
+        for (uint64_t n = 1; n <= opt.generate; ++n) {
+            CorpusFile f;
+            f.name = zembra_tools::corpus_file_name(n);
+            const std::string text = zembra_tools::generate_beatmap(opt.seed, n, opt.size);
+            f.bytes.assign(text.begin(), text.end());
+            index_sections(&f);
+            corpus->files.push_back(std::move(f));
+        }
+        corpus->origin = " (generated in memory: seed " + std::to_string(opt.seed) + ", about " +
+                         std::to_string(opt.size) + " bytes per file)";
+    }
+    if (corpus->files.empty()) {
+        *error = "the corpus is empty";
+        return false;
+    }
+    corpus->totals = total_of(corpus->files);
+    corpus->rows = rows_of(corpus->totals);
+    return true;
 }
 
-}  // namespace zembra_tools
+}  // namespace zembra_bench

@@ -1,15 +1,15 @@
 // The benchmark's input: files held in memory, each cut into the byte spans
-// of its sections with their line counts, and the line-end scans that give
-// the speed limit a line reader cannot beat.
+// of its sections with their line counts, and the parts of the corpus that
+// each figure is measured over.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "zembra_engine.h"
+#include "bench_options.h"
 
-namespace zembra_tools {
+namespace zembra_bench {
 
 // Section ids 1..8 are the known sections; 0 collects the lines before the
 // first section header, 9 the unknown sections.
@@ -37,24 +37,36 @@ struct CorpusTotals {
     uint64_t section_lines[kSectionSlots] = {};
 };
 
-const char* section_label(uint32_t id);
+// One part of the corpus that a figure is measured over: the whole file
+// (id 0) or one section kind, with its bytes and lines.
+struct Row {
+    uint32_t id;
+    uint64_t bytes;
+    uint64_t lines;
+};
+
+// "whole file", "[HitObjects]", ...
+std::string row_label(uint32_t id);
+
+// The corpus, all in memory before anything is timed.
+struct Corpus {
+    std::vector<CorpusFile> files;
+    std::string origin;  // how it was made, when generated
+    CorpusTotals totals;
+    std::vector<Row> rows;  // the whole file, then each section kind present
+    bool skipped = false;   // an entry of a directory could not be read (reported on stderr)
+};
 
 // Cuts a file into its sections the way a line reader sees it: a line is a
 // run of bytes ended by LF, CR or CR LF (or the end of the file), and a
 // section runs from its "[Name]" header line to the next header line.
 void index_sections(CorpusFile* file);
 
-// Reads PATH: a file, or every regular file of a directory in name order.
-bool load_corpus_path(const std::string& path, std::vector<CorpusFile>* files, std::string* error);
+// The corpus of the options: the files and directories named, the paths
+// listed, or a generated corpus when none is given. A directory gives its
+// regular files in name order; an entry that cannot be examined (a
+// symbolic link loop, a vanished file) is reported on stderr, skipped, and
+// marks the corpus. A file that cannot be read fails the load.
+bool load_corpus(const Options& opt, Corpus* corpus, std::string* error);
 
-// Reads the paths listed in LIST, one per line.
-bool load_corpus_list(const std::string& list, std::vector<CorpusFile>* files, std::string* error);
-
-CorpusTotals total_corpus(const std::vector<CorpusFile>& files);
-
-// Line counts from finding each line end in [p, end): memchr for LF, or
-// 16-byte SSE2 compares for CR and LF (CR LF counted once).
-uint64_t count_lines_memchr(const char* p, const char* end);
-uint64_t count_lines_sse2(const char* p, const char* end);
-
-}  // namespace zembra_tools
+}  // namespace zembra_bench

@@ -1,6 +1,8 @@
 #include "beatmap_generator.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -519,8 +521,10 @@ Generated generate_play_data(CorpusRng* rng, const FileProfile& prof, int64_t bu
 // ---------------------------------------------------------------------------
 // The sections around the play data.
 
+// The storyboard stops after the sprite that reaches `storyboard_bytes`, so
+// that it cannot outweigh the play data of a small file.
 std::string make_events(CorpusRng* rng, const FileProfile& prof, const Generated& g,
-                        const std::string& background) {
+                        const std::string& background, int64_t storyboard_bytes) {
     std::string s = "[Events]\n//Background and Video events\n";
     s += "0,0,\"" + background + "\",0,0\n";
     if (prof.video) {
@@ -544,7 +548,8 @@ std::string make_events(CorpusRng* rng, const FileProfile& prof, const Generated
     if (prof.storyboard) {
         const int32_t sprites = rng->range(4, 40);
         const int64_t span = g.last_time > g.first_time + 1000 ? g.last_time - g.first_time : 1000;
-        for (int32_t i = 0; i < sprites; ++i) {
+        const size_t storyboard_start = s.size();
+        for (int32_t i = 0; i < sprites && static_cast<int64_t>(s.size() - storyboard_start) < storyboard_bytes; ++i) {
             const bool animation = rng->percent(15);
             s += animation ? "Animation,Foreground,Centre,\"sb/" : "Sprite,Foreground,Centre,\"sb/";
             s += make_word(rng, false);
@@ -704,43 +709,32 @@ std::string corpus_file_name(uint64_t file_number) {
     return name;
 }
 
-std::string generate_beatmap(uint64_t seed, uint64_t file_number, uint64_t target_size) {
-    // Each file has its own stream, so file n is the same in a corpus of any
-    // size; the odd multiplier keeps neighbouring (seed, n) pairs apart.
-    uint64_t mix = seed ^ (file_number * 0xD1B54A32D192ED03u);
-    CorpusRng rng(splitmix64(&mix));
+namespace {
 
-    const FileProfile prof = draw_profile(&rng);
-    const int64_t target = static_cast<int64_t>(target_size) * rng.range(75, 125) / 100;
+// What a file is put together from before its play data: drawn once.
+struct FileHead {
+    FileProfile prof;
+    std::string metadata, difficulty, colours, background;
+};
 
-    std::string creator;
-    const std::string metadata = make_metadata(&rng, prof, &creator);
-    const std::string difficulty = make_difficulty(&rng, prof);
-    const std::string colours = prof.colours ? make_colours(&rng) : std::string();
-    std::string background = make_word(&rng, false);
-    background += rng.percent(70) ? ".jpg" : ".png";
-
-    // General and Editor come out at about 400 bytes, the events' fixed lines
-    // at about 250 plus the storyboard; the play data takes what is left.
-    const int64_t storyboard_guess = prof.storyboard ? 2000 : 0;
-    const int64_t fixed = static_cast<int64_t>(metadata.size() + difficulty.size() + colours.size()) +
-                          700 + storyboard_guess;
-    const Generated g = generate_play_data(&rng, prof, target > fixed ? target - fixed : 64);
-
+// The whole file around its play data, the rest of its sections drawn from
+// `rng`.
+std::string assemble_file(CorpusRng* rng, const FileHead& head, const Generated& g, int64_t target) {
+    const FileProfile& prof = head.prof;
     std::string text;
     text.reserve(static_cast<size_t>(target) + 4096);
     if (prof.byte_order_mark) text += "\xEF\xBB\xBF";
     text += "osu file format v" + std::to_string(prof.version) + "\n\n";
-    text += make_general(&rng, prof, g) + "\n";
-    if (prof.version >= 7) text += make_editor(&rng, prof, g) + "\n";
-    text += metadata + "\n";
-    text += difficulty + "\n";
-    text += make_events(&rng, prof, g, background) + "\n";
+    text += make_general(rng, prof, g) + "\n";
+    if (prof.version >= 7) text += make_editor(rng, prof, g) + "\n";
+    text += head.metadata + "\n";
+    text += head.difficulty + "\n";
+    text += make_events(rng, prof, g, head.background, target / 4) + "\n";
     text += "[TimingPoints]\n" + g.timing + "\n\n";
-    if (prof.colours) text += colours + "\n";
+    if (prof.colours) text += head.colours + "\n";
     text += "[HitObjects]\n" + g.objects;
     // Some editors leave the last line without a line break.
-    if (rng.percent(30)) text.pop_back();
+    if (rng->percent(30)) text.pop_back();
 
     if (!prof.crlf) return text;
     std::string crlf;
@@ -750,6 +744,77 @@ std::string generate_beatmap(uint64_t seed, uint64_t file_number, uint64_t targe
         crlf += c;
     }
     return crlf;
+}
+
+// Bytes the play data takes in the file: its text, and a CR for each line
+// in a file with CR LF line ends.
+uint64_t written_play_bytes(const Generated& g, bool crlf) {
+    uint64_t bytes = g.timing.size() + g.objects.size();
+    if (crlf) {
+        for (const std::string* part : {&g.timing, &g.objects}) bytes += static_cast<uint64_t>(std::count(part->begin(), part->end(), '\n'));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string generate_beatmap(uint64_t seed, uint64_t file_number, uint64_t target_size) {
+    // Each file has its own stream, so file n is the same in a corpus of any
+    // size; the odd multiplier keeps neighbouring (seed, n) pairs apart.
+    uint64_t mix = seed ^ (file_number * 0xD1B54A32D192ED03u);
+    CorpusRng rng(splitmix64(&mix));
+
+    FileHead head;
+    head.prof = draw_profile(&rng);
+    const int64_t target = static_cast<int64_t>(target_size) * rng.range(75, 125) / 100;
+
+    std::string creator;
+    head.metadata = make_metadata(&rng, head.prof, &creator);
+    head.difficulty = make_difficulty(&rng, head.prof);
+    head.colours = head.prof.colours ? make_colours(&rng) : std::string();
+    head.background = make_word(&rng, false);
+    head.background += rng.percent(70) ? ".jpg" : ".png";
+
+    // General and Editor come out at about 400 bytes, the events' fixed lines
+    // at about 250 plus the storyboard; the play data takes what is left.
+    const int64_t storyboard_guess = head.prof.storyboard ? 2000 : 0;
+    const int64_t fixed = static_cast<int64_t>(head.metadata.size() + head.difficulty.size() + head.colours.size()) +
+                          700 + storyboard_guess;
+    const CorpusRng play_start = rng;
+    Generated g = generate_play_data(&rng, head.prof, target > fixed ? target - fixed : 64);
+    const CorpusRng rest_start = rng;
+    std::string text = assemble_file(&rng, head, g, target);
+
+    // That guess misses when the storyboard or the line ends weigh more than
+    // it allows for. A file outside the band of its size is made again: the
+    // same play data, longer or shorter, and the same draws for the sections
+    // around it, its budget set from what those took, aiming at its own
+    // target held a little inside the band. A file inside the band keeps its
+    // bytes.
+    const double size = static_cast<double>(target_size);
+    auto outside = [&](const std::string& t) {
+        const double n = static_cast<double>(t.size());
+        return n < kSizeBandLow * size || n > kSizeBandHigh * size;
+    };
+    // A little inside: a line of play data more or less must not leave it.
+    const double margin = std::max(0.01 * size, std::min(256.0, 0.1 * size));
+    const int64_t aim = std::clamp<int64_t>(target, static_cast<int64_t>(std::ceil(kSizeBandLow * size + margin)),
+                                            static_cast<int64_t>(kSizeBandHigh * size - margin));
+    auto miss = [&](const std::string& t) { return std::fabs(static_cast<double>(t.size()) - static_cast<double>(aim)); };
+    std::string best = text;
+    for (int attempt = 0; attempt < 4 && outside(best); ++attempt) {
+        const uint64_t play_written = written_play_bytes(g, head.prof.crlf);
+        const uint64_t play_text = g.timing.size() + g.objects.size();
+        const int64_t rest = static_cast<int64_t>(text.size()) - static_cast<int64_t>(play_written);
+        const double per_byte = play_text == 0 ? 1.0 : static_cast<double>(play_written) / static_cast<double>(play_text);
+        const int64_t budget = std::max<int64_t>(64, static_cast<int64_t>(static_cast<double>(aim - rest) / per_byte));
+        rng = play_start;
+        g = generate_play_data(&rng, head.prof, budget);
+        rng = rest_start;
+        text = assemble_file(&rng, head, g, target);
+        if (miss(text) < miss(best)) best = text;
+    }
+    return best;
 }
 
 }  // namespace zembra_tools

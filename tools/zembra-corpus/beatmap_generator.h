@@ -9,13 +9,21 @@
 
 namespace zembra_tools {
 
-// Default target size of one generated file, in bytes.
+// Default target size of one generated file, in bytes, and the largest
+// taken (a file is put together in memory, a few times its size at the peak).
 inline constexpr uint64_t kDefaultCorpusFileSize = 64 * 1024;
+inline constexpr uint64_t kMaxCorpusFileSize = uint64_t{256} << 20;
+
+// The band a generated file's size lands in, as a share of the size asked
+// for, from 4 KiB up (below, the sections around the play data alone may
+// take more).
+inline constexpr double kSizeBandLow = 0.75;
+inline constexpr double kSizeBandHigh = 1.25;
 
 // One beatmap file as a map editor would write it: header, the key-value
 // sections, events, timing points, colours and, taking most of the bytes,
-// hit objects. The size lands within a few hundred bytes of a per-file
-// target drawn between 0.75 and 1.25 times `target_size`.
+// hit objects. Its size aims at a per-file target drawn between 0.75 and
+// 1.25 times `target_size`, and lands within the band above.
 std::string generate_beatmap(uint64_t seed, uint64_t file_number, uint64_t target_size);
 
 // The name file n is written under: "map-0001.txt" for n = 1.

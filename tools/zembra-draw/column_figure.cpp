@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "map_figures.h"
+#include "time_axis.h"
 
 namespace zembra_draw {
 
@@ -45,17 +46,17 @@ void draw_axes(SvgDocument& svg, const ColumnScale& s) {
         svg.text(s.x(c) + s.column_width() / 2, f.y + f.height + 18, std::to_string(c + 1),
                  std::string(kAxisText) + " text-anchor=\"middle\"");
     }
-    const zembra_tools::AxisTicks ticks = zembra_tools::axis_ticks(s.window.begin / 1000, s.window.end / 1000, 8);
-    for (double t : ticks.values) {
-        const double y = s.y(t * 1000);
+    const TimeTicks ticks = time_ticks(s.window.begin, s.window.end, 8);
+    for (double t : ticks.values_ms) {
+        const double y = s.y(t);
         svg.line(f.x, y, f.x + f.width, y, kGridStyle);
         svg.line(f.x - 5, y, f.x, y, "stroke=\"#000000\"");
-        svg.text(f.x - 8, y + 4, zembra_tools::tick_label(t, ticks.step), std::string(kAxisText) + " text-anchor=\"end\"");
+        svg.text(f.x - 8, y + 4, ticks.label(t), std::string(kAxisText) + " text-anchor=\"end\"");
     }
     svg.text(f.x + f.width / 2, f.y + f.height + 38, "column (x of the object, 512 units cut into equal columns)",
              std::string(kAxisTitle) + " text-anchor=\"middle\"");
-    const std::string cx = svg_number(f.x - 50), cy = svg_number(f.y + f.height / 2);
-    svg.text(f.x - 50, f.y + f.height / 2, "time (s), later upward",
+    const std::string cx = svg_number(f.x - 72), cy = svg_number(f.y + f.height / 2);
+    svg.text(f.x - 72, f.y + f.height / 2, std::string("time (") + ticks.unit() + "), later upward",
              std::string(kAxisTitle) + " text-anchor=\"middle\" transform=\"rotate(-90 " + cx + " " + cy + ")\"");
 }
 
@@ -66,11 +67,14 @@ void draw_columns(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     draw_axes(svg, s);
     open_clipped(svg, "columns-clip", frame);
     const double w = s.column_width();
+    uint64_t drawn = 0;
     for (const zembra::HitObject& o : scene.map->hit_objects()) {
+        if (drawn == kMaxDrawnNotes) break;
         const bool hold = kind_of(o) == ObjectKind::Hold && o.EndTime > o.Time;
         if (!scene.window.contains(o.Time) && !(hold && o.Time < scene.window.begin && o.EndTime >= scene.window.begin)) {
             continue;
         }
+        ++drawn;
         const double x = s.x(column_of(o.X, s.columns));
         const double y = s.y(o.Time);
         if (hold) {
@@ -81,7 +85,7 @@ void draw_columns(SvgDocument& svg, const Box& frame, const MapScene& scene) {
         svg.rect({x + w * 0.06, y - 3, w * 0.88, 6},
                  std::string("fill=\"") + zembra_tools::palette::kBlue + "\" stroke=\"#000000\" stroke-width=\"1\"");
     }
-    note_empty_window(svg, frame, scene);
+    note_window(svg, frame, scene, kReadableNotesPerColumn * s.columns, kMaxDrawnNotes);
     close_clipped(svg, frame);
 }
 

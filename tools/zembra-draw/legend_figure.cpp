@@ -5,6 +5,7 @@
 #include <string>
 
 #include "map_figures.h"
+#include "time_axis.h"
 
 namespace zembra_draw {
 
@@ -142,7 +143,9 @@ void draw_legend(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     describe_counts(c, scene);
     c.heading(scene.columns ? "Columns" : "Playfield");
     c.line(count("hit objects shown:", scene.shown));
-    c.line("from " + seconds_text(scene.window.begin) + " to " + seconds_text(scene.window.end), 12);
+    const uint64_t most = scene.columns ? kMaxDrawnNotes : kMaxDrawnObjects;
+    if (scene.shown > most) c.line(count("drawn: the first", most), 12);
+    c.line("from " + time_text(scene.window.begin) + " to " + time_text(scene.window.end), 12);
     c.gap();
     if (scene.columns) {
         key_columns(svg, c);

@@ -48,10 +48,6 @@ KindCounts count_kinds(std::span<const zembra::HitObject> objects) {
     return c;
 }
 
-// Times are held within about 46 days: an absurd time in a file then
-// stretches the axis, but cannot overflow its arithmetic.
-constexpr double kFarMs = 4e9;
-
 TimeRange map_time_range(const zembra::Beatmap& map) {
     TimeRange r{0, 0};
     auto include = [&](double t) {

@@ -44,6 +44,11 @@ struct TimeRange {
     bool contains(double t) const { return t >= begin && t <= end; }
 };
 
+// Times beyond this many ms either way (about 46 days) are held at it: an
+// absurd time in a file then stretches the timeline, but cannot overflow its
+// arithmetic.
+inline constexpr double kFarMs = 4e9;
+
 // From 0 (or the earliest event before it) to the last object's end, timing
 // point or break end; at least one second long.
 TimeRange map_time_range(const zembra::Beatmap& map);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "curve_geometry.h"
 #include "map_facts.h"
 #include "svg_document.h"
 #include "zembra_host.hpp"
@@ -39,6 +40,17 @@ inline constexpr double kPlayfieldHeight = 384.0;
 // Circles and slider bodies are drawn at this share of their size in play.
 inline constexpr double kDrawnSize = 0.5;
 
+// Bounds on what one picture draws, so that its size stays bounded whatever
+// the map or the window: the objects of a window (the first ones; a note
+// says how many more there are), and the points all slider paths of the
+// playfield share (each at most kMaxCurvePoints).
+inline constexpr uint64_t kMaxDrawnObjects = 400;
+inline constexpr uint64_t kMaxDrawnNotes = 2000;  // column-mode notes, which are small
+inline constexpr size_t kMaxPicturePathPoints = 6000;
+// More objects than this in a window overlap too much to read one by one.
+inline constexpr uint64_t kReadableObjects = 50;
+inline constexpr uint64_t kReadableNotesPerColumn = 40;
+
 void draw_playfield(SvgDocument& svg, const Box& frame, const MapScene& scene);
 void draw_columns(SvgDocument& svg, const Box& frame, const MapScene& scene);
 void draw_timeline(SvgDocument& svg, const Box& frame, const MapScene& scene);
@@ -58,10 +70,9 @@ inline constexpr const char* kGridStyle = "stroke=\"#D9D9D9\" stroke-width=\"1\"
 void open_clipped(SvgDocument& svg, std::string_view id, const Box& frame);
 void close_clipped(SvgDocument& svg, const Box& frame);
 
-// A line in the middle of `frame` when the window holds no object.
-void note_empty_window(SvgDocument& svg, const Box& frame, const MapScene& scene);
-
-// Seconds for axis labels and the legend ("12.5 s").
-std::string seconds_text(double ms);
+// A line in the middle of `frame` when the window holds no object; a note
+// at its top when the window holds more than `readable` objects, or more
+// than `drawn` of them were drawn.
+void note_window(SvgDocument& svg, const Box& frame, const MapScene& scene, uint64_t readable, uint64_t drawn);
 
 }  // namespace zembra_draw

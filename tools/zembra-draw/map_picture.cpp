@@ -1,26 +1,21 @@
 // The layout of the whole picture: a header, the playfield with the legend
 // beside it, the timeline under both.
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 
 #include "map_figures.h"
+#include "time_axis.h"
 
 namespace zembra_draw {
 
 namespace {
 
-constexpr double kWidth = 1060;
+constexpr double kWidth = 1074;
 constexpr double kScale = 1.2;  // pixels per playfield unit
-constexpr double kLeft = 70;    // room for the vertical axis labels
+constexpr double kLeft = 84;    // room for the vertical axis labels (h:mm:ss)
 constexpr double kTop = 74;     // the header above the playfield
 
 }  // namespace
-
-std::string seconds_text(double ms) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f s", ms / 1000.0);
-    return buffer;
-}
 
 void open_clipped(SvgDocument& svg, std::string_view id, const Box& frame) {
     svg.clip_path(id, frame);
@@ -32,10 +27,23 @@ void close_clipped(SvgDocument& svg, const Box& frame) {
     svg.rect(frame, kFrameStyle);
 }
 
-void note_empty_window(SvgDocument& svg, const Box& frame, const MapScene& scene) {
-    if (scene.shown != 0) return;
-    svg.text(frame.x + frame.width / 2, frame.y + frame.height / 2, "no hit object in this window",
-             "font-size=\"16\" text-anchor=\"middle\" fill=\"#333333\"");
+void note_window(SvgDocument& svg, const Box& frame, const MapScene& scene, uint64_t readable, uint64_t drawn) {
+    if (scene.shown == 0) {
+        svg.text(frame.x + frame.width / 2, frame.y + frame.height / 2, "no hit object in this window",
+                 "font-size=\"16\" text-anchor=\"middle\" fill=\"#333333\"");
+        return;
+    }
+    const std::string shown = std::to_string(scene.shown);
+    std::string note;
+    if (scene.shown > drawn) {
+        note = shown + " objects in this window: the first " + std::to_string(drawn) + " drawn; a shorter window shows all";
+    } else if (scene.shown > readable) {
+        note = shown + " objects in this window overlap: a shorter window reads better";
+    } else {
+        return;
+    }
+    svg.rect({frame.x + 1, frame.y + 1, frame.width - 2, 24}, "fill=\"#FFFFFF\" fill-opacity=\"0.85\"");
+    svg.text(frame.x + 10, frame.y + 18, note, "font-size=\"13\" font-weight=\"bold\" fill=\"#333333\"");
 }
 
 MapScene make_scene(const zembra::Result& map, std::string source, TimeRange window) {
@@ -44,8 +52,11 @@ MapScene make_scene(const zembra::Result& map, std::string source, TimeRange win
     scene.source = std::move(source);
     scene.window = window;
     scene.span = map_time_range(map.map());
-    scene.span.begin = std::min(scene.span.begin, window.begin);
-    scene.span.end = std::max(scene.span.end, window.end);
+    // The window stretches the span only as far as the map's own times may
+    // reach, so that any window leaves the timeline's arithmetic finite.
+    auto held = [](double t) { return std::isfinite(t) ? std::clamp(t, -kFarMs, kFarMs) : 0.0; };
+    scene.span.begin = std::min(scene.span.begin, held(window.begin));
+    scene.span.end = std::max(scene.span.end, held(window.end));
     // A little room at both ends, so that marks at the first and last
     // moment stay off the frame.
     const double pad = (scene.span.end - scene.span.begin) * 0.015;
@@ -82,8 +93,8 @@ std::string draw_map(const MapScene& scene) {
              "font-size=\"20\" font-weight=\"bold\"");
     const std::string what = scene.columns ? "columns" : "playfield";
     svg.text(16, 52,
-             zembra_tools::cut_text(zembra_tools::valid_text(what + " from " + seconds_text(scene.window.begin) + " to " +
-                                                             seconds_text(scene.window.end) + "; the whole map below; file " +
+             zembra_tools::cut_text(zembra_tools::valid_text(what + " from " + time_text(scene.window.begin) + " to " +
+                                                             time_text(scene.window.end) + "; the whole map below; file " +
                                                              scene.source),
                                     130),
              "font-size=\"13\" fill=\"#333333\"");

@@ -63,11 +63,18 @@ void draw_axes(SvgDocument& svg, const PlayfieldScale& s) {
              std::string(kAxisTitle) + " text-anchor=\"middle\" transform=\"rotate(-90 " + cx + " " + cy + ")\"");
 }
 
-std::string polyline_d(const std::vector<Vec2>& points, const PlayfieldScale& s) {
+// The playfield with room around it for the widest slider body: a path is
+// cut to it, so that nothing far off the frame reaches the renderer.
+constexpr Rect kPathBounds{-kPlayfieldMargin - 100, -kPlayfieldMargin - 100, kPlayfieldWidth + kPlayfieldMargin + 100,
+                           kPlayfieldHeight + kPlayfieldMargin + 100};
+
+std::string polyline_d(const std::vector<std::vector<Vec2>>& parts, const PlayfieldScale& s) {
     std::string d;
-    for (size_t i = 0; i < points.size(); ++i) {
-        d += i == 0 ? "M" : "L";
-        d += svg_number(s.x(points[i].x)) + " " + svg_number(s.y(points[i].y));
+    for (const std::vector<Vec2>& part : parts) {
+        for (size_t i = 0; i < part.size(); ++i) {
+            d += i == 0 ? "M" : "L";
+            d += svg_number(s.x(part[i].x)) + " " + svg_number(s.y(part[i].y));
+        }
     }
     return d;
 }
@@ -79,14 +86,12 @@ void draw_numbered_circle(SvgDocument& svg, double cx, double cy, double r, uint
                  zembra_tools::ink_on(rgb) + "\"");
 }
 
-void draw_slider(SvgDocument& svg, const PlayfieldScale& s, const MapScene& scene, const zembra::HitObject& o,
-                 uint32_t rgb, double r) {
-    const zembra::Result& map = *scene.map;
-    const zembra::Slider& slider = map.sliders()[static_cast<size_t>(o.SliderIndex)];
-    const std::vector<Vec2> path =
-        slider_polyline(slider_runs(o, slider, map.points_of(slider), map.segments_of(slider)));
+// A slider's body: its path as a wide band with an outline, the curve
+// dashed along its middle, and its end.
+void draw_slider_body(SvgDocument& svg, const PlayfieldScale& s, const std::vector<Vec2>& path, uint32_t rgb, double r) {
     if (path.size() < 2) return;
-    const std::string d = polyline_d(path, s);
+    const std::string d = polyline_d(clip_path(path, kPathBounds), s);
+    if (d.empty()) return;
     const std::string join = "fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\" ";
     svg.path(d, join + "stroke=\"#000000\" stroke-width=\"" + svg_number(1.4 * r + 3) + "\"");
     svg.path(d, join + "stroke=\"" + zembra_tools::rgb_hex(lighter(rgb)) + "\" stroke-width=\"" + svg_number(1.4 * r) + "\"");
@@ -109,23 +114,44 @@ void draw_playfield(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     draw_axes(svg, s);
     open_clipped(svg, "playfield-clip", frame);
     const double r = circle_radius(scene.map->map().CircleSize) * kDrawnSize * s.scale;
-    const std::span<const zembra::HitObject> objects = scene.map->hit_objects();
+    const zembra::Result& map = *scene.map;
+    const std::span<const zembra::HitObject> objects = map.hit_objects();
     auto colour = [&](size_t i) { return scene.palette[scene.marks[i].colour]; };
+
+    // The first objects of the window, at most kMaxDrawnObjects of them.
+    std::vector<size_t> drawn;
+    for (size_t i = 0; i < objects.size() && drawn.size() < kMaxDrawnObjects; ++i) {
+        if (scene.window.contains(objects[i].Time)) drawn.push_back(i);
+    }
+    // Slider paths, earliest first, from one budget of points; each slider
+    // still to come keeps two (its head and its end joined).
+    std::vector<std::vector<Vec2>> paths(drawn.size());
+    size_t sliders_left = 0;
+    for (size_t i : drawn) sliders_left += kind_of(objects[i]) == ObjectKind::Slider ? 1 : 0;
+    size_t budget = kMaxPicturePathPoints;
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const zembra::HitObject& o = objects[drawn[k]];
+        if (kind_of(o) != ObjectKind::Slider) continue;
+        --sliders_left;
+        const size_t allowed = std::clamp<size_t>(budget - std::min(budget, 2 * sliders_left), 2, kMaxCurvePoints);
+        const zembra::Slider& slider = map.sliders()[static_cast<size_t>(o.SliderIndex)];
+        paths[k] = slider_polyline(slider_runs(o, slider, map.points_of(slider), map.segments_of(slider)), allowed);
+        budget -= std::min(budget, paths[k].size());
+    }
+
     // Spinner rings first: they span the playfield and would hide the rest.
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (scene.window.contains(objects[i].Time) && kind_of(objects[i]) == ObjectKind::Spinner) {
-            draw_spinner(svg, s, colour(i));
-        }
+    // Then the slider bodies, then the circles: no body hides a number, and
+    // among each, later objects lie under earlier ones, as they come up in play.
+    for (size_t i : drawn) {
+        if (kind_of(objects[i]) == ObjectKind::Spinner) draw_spinner(svg, s, colour(i));
     }
-    // Later objects first, so that earlier ones, which come up first, lie on top.
-    for (size_t i = objects.size(); i-- > 0;) {
-        const zembra::HitObject& o = objects[i];
-        const ObjectKind kind = kind_of(o);
-        if (!scene.window.contains(o.Time) || kind == ObjectKind::Spinner) continue;
-        if (kind == ObjectKind::Slider) draw_slider(svg, s, scene, o, colour(i), r);
-        draw_numbered_circle(svg, s.x(o.X), s.y(o.Y), r, colour(i), scene.marks[i].number);
+    for (size_t k = drawn.size(); k-- > 0;) draw_slider_body(svg, s, paths[k], colour(drawn[k]), r);
+    for (size_t k = drawn.size(); k-- > 0;) {
+        const size_t i = drawn[k];
+        if (kind_of(objects[i]) == ObjectKind::Spinner) continue;
+        draw_numbered_circle(svg, s.x(objects[i].X), s.y(objects[i].Y), r, colour(i), scene.marks[i].number);
     }
-    note_empty_window(svg, frame, scene);
+    note_window(svg, frame, scene, kReadableObjects, kMaxDrawnObjects);
     close_clipped(svg, frame);
 }
 

@@ -27,13 +27,18 @@ std::vector<CurveRun> slider_runs(const zembra::HitObject& object, const zembra:
     return runs;
 }
 
-std::vector<Vec2> slider_polyline(const std::vector<CurveRun>& runs) {
+std::vector<Vec2> slider_polyline(const std::vector<CurveRun>& runs, size_t max_points) {
+    size_t controls = 0;
+    for (const CurveRun& run : runs) controls += run.controls.size();
     std::vector<Vec2> path;
     for (const CurveRun& run : runs) {
-        const std::vector<Vec2> piece = curve_path(run.type, run.controls);
+        const double share = static_cast<double>(max_points) * static_cast<double>(run.controls.size()) /
+                             static_cast<double>(std::max<size_t>(controls, 1));
+        const std::vector<Vec2> piece = curve_path(run.type, run.controls, static_cast<size_t>(share));
         const bool joint = !path.empty() && !piece.empty() && path.back() == piece.front();
         path.insert(path.end(), piece.begin() + (joint ? 1 : 0), piece.end());
     }
+    thin_path(&path, max_points);
     return path;
 }
 

@@ -30,8 +30,9 @@ std::vector<CurveRun> slider_runs(const zembra::HitObject& object, const zembra:
                                   std::span<const zembra::PathPoint> points,
                                   std::span<const zembra::PathSegment> segments);
 
-// The whole path as one polyline: each run drawn by its type, the joints
-// not repeated.
-std::vector<Vec2> slider_polyline(const std::vector<CurveRun>& runs);
+// The whole path as one polyline of at most `max_points` points: each run
+// drawn by its type with a share of them in proportion to its control
+// points, the joints not repeated.
+std::vector<Vec2> slider_polyline(const std::vector<CurveRun>& runs, size_t max_points = kMaxCurvePoints);
 
 }  // namespace zembra_draw

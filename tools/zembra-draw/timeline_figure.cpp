@@ -1,10 +1,15 @@
 // The timeline of the whole map: timing points in a lane of their own,
 // object density as a histogram, breaks shaded, the playfield's window
 // marked, and a key.
+//
+// Whatever the map holds, the marks are merged before they are drawn:
+// timing points and breaks per pixel column, objects per time bin, so the
+// timeline's size in the file is bounded by its width, not by the map.
 #include <algorithm>
 #include <cmath>
 
 #include "map_figures.h"
+#include "time_axis.h"
 
 namespace zembra_draw {
 
@@ -13,7 +18,10 @@ namespace {
 using zembra_tools::svg_number;
 namespace palette = zembra_tools::palette;
 
-constexpr double kLaneHeight = 30;  // the timing-point lane above the histogram
+constexpr double kLaneHeight = 30;       // the timing-point lane above the histogram
+constexpr double kTickWidth = 1.5;       // a timing point, in pixels
+constexpr double kMinBreakWidth = 2;     // a break shorter than this is drawn this wide
+constexpr double kMinWindowWidth = 4;    // and so is the window on the playfield
 
 struct TimeScale {
     Box frame;
@@ -23,6 +31,63 @@ struct TimeScale {
         return frame.x + frame.width * std::clamp(std::isfinite(f) ? f : 0.0, -0.01, 1.01);
     }
 };
+
+// The whole-pixel columns of a frame that marks cover, counted with a
+// difference array so that a wide mark costs no more than a narrow one.
+class PixelColumns {
+public:
+    PixelColumns(double left, double width)
+        : left_(left), counts_(static_cast<size_t>(std::max(1.0, std::ceil(width))) + 1, 0) {}
+
+    // Covers the columns that [x0, x1] (pixels) touches; a range narrower
+    // than `min_width` is widened about its middle.
+    void cover(double x0, double x1, double min_width) {
+        if (x1 - x0 < min_width) {
+            const double mid = (x0 + x1) / 2;
+            x0 = mid - min_width / 2;
+            x1 = mid + min_width / 2;
+        }
+        const size_t c0 = column(x0), c1 = column(x1);
+        ++counts_[c0];
+        --counts_[c1 + 1];
+    }
+
+    // Runs of covered columns, as pixel ranges, left to right.
+    struct Run {
+        double x0, x1;
+    };
+    std::vector<Run> runs() const {
+        std::vector<Run> out;
+        int64_t depth = 0;
+        for (size_t c = 0; c + 1 < counts_.size(); ++c) {
+            const bool was = depth > 0;
+            depth += counts_[c];
+            const double x = left_ + static_cast<double>(c);
+            if (depth > 0 && !was) out.push_back({x, x + 1});
+            if (depth > 0) out.back().x1 = x + 1;
+        }
+        return out;
+    }
+
+private:
+    size_t column(double x) const {
+        const double c = std::floor(x - left_);
+        return static_cast<size_t>(std::clamp(std::isfinite(c) ? c : 0.0, 0.0, static_cast<double>(counts_.size() - 2)));
+    }
+
+    double left_;
+    std::vector<int64_t> counts_;
+};
+
+// One path of rectangles from `top` to `bottom`, one per run.
+std::string runs_path(const std::vector<PixelColumns::Run>& runs, double top, double bottom) {
+    std::string d;
+    for (const PixelColumns::Run& r : runs) {
+        d += "M" + svg_number(r.x0) + " " + svg_number(top) + "H" + svg_number(r.x1) + "V" + svg_number(bottom) + "H" +
+             svg_number(r.x0) + "Z";
+    }
+    return d;
+}
 
 // Objects per bin: bins of a round width, about 120 over the span, on
 // whole multiples of that width.
@@ -34,7 +99,7 @@ struct Histogram {
 
 Histogram object_histogram(const MapScene& scene) {
     const TimeRange& span = scene.span;
-    const double width = zembra_tools::axis_ticks(0, (span.end - span.begin) / 1000, 120).step * 1000;
+    const double width = time_step(span.end - span.begin, 120);
     Histogram h{std::floor(span.begin / width) * width, width, {}};
     h.counts.assign(static_cast<size_t>(std::ceil((span.end - h.first_ms) / width)) + 1, 0);
     for (const zembra::HitObject& o : scene.map->hit_objects()) {
@@ -81,37 +146,45 @@ void draw_count_axis(SvgDocument& svg, const CountScale& c, const Histogram& h) 
         svg.text(plot.x - 8, c.y(v) + 4, zembra_tools::tick_label(v, c.ticks.step),
                  std::string(kAxisText) + " text-anchor=\"end\"");
     }
-    const double seconds = h.width_ms / 1000;
-    const std::string label = "objects per " + zembra_tools::tick_label(seconds, seconds) + " s";
+    const std::string label = "objects per " + duration_text(h.width_ms);
     const std::string cx = svg_number(plot.x - 50), cy = svg_number(plot.y + plot.height / 2);
     svg.text(plot.x - 50, plot.y + plot.height / 2, label,
              std::string(kAxisTitle) + " text-anchor=\"middle\" transform=\"rotate(-90 " + cx + " " + cy + ")\"");
 }
 
-// Uninherited points: full-height vermillion lines; inherited ones: short
-// green lines in the lower half, so the two differ in shape as well as hue.
+// Uninherited points: full-height vermillion marks; inherited ones: short
+// green marks in the lower half, so the two differ in shape as well as hue.
+// Points closer than a pixel merge into one mark, a run of them into a band.
 void draw_timing_lane(SvgDocument& svg, const TimeScale& s, const Box& lane, const MapScene& scene) {
-    std::string tall, low;
+    PixelColumns tall(lane.x, lane.width), low(lane.x, lane.width);
     for (const zembra::TimingPoint& t : scene.map->timing_points()) {
-        const std::string x = svg_number(s.x(t.Time));
-        if (t.Uninherited) {
-            tall += "M" + x + " " + svg_number(lane.y + 2) + "V" + svg_number(lane.y + lane.height);
-        } else {
-            low += "M" + x + " " + svg_number(lane.y + lane.height * 0.55) + "V" + svg_number(lane.y + lane.height);
-        }
+        const double x = s.x(t.Time);
+        (t.Uninherited ? tall : low).cover(x, x, kTickWidth);
     }
-    if (!low.empty()) svg.path(low, std::string("stroke=\"") + palette::kGreen + "\" stroke-width=\"1.5\"");
-    if (!tall.empty()) svg.path(tall, std::string("stroke=\"") + palette::kVermillion + "\" stroke-width=\"2\"");
+    const std::string low_d = runs_path(low.runs(), lane.y + lane.height * 0.55, lane.y + lane.height);
+    const std::string tall_d = runs_path(tall.runs(), lane.y + 2, lane.y + lane.height);
+    if (!low_d.empty()) svg.path(low_d, std::string("fill=\"") + palette::kGreen + "\"");
+    if (!tall_d.empty()) svg.path(tall_d, std::string("fill=\"") + palette::kVermillion + "\"");
+}
+
+void draw_breaks(SvgDocument& svg, const TimeScale& s, const Box& frame, const MapScene& scene) {
+    PixelColumns columns(frame.x, frame.width);
+    for (const zembra::BreakPeriod& b : scene.map->breaks()) {
+        columns.cover(s.x(b.StartTime), s.x(b.EndTime), kMinBreakWidth);
+    }
+    const std::string d = runs_path(columns.runs(), frame.y, frame.y + frame.height);
+    if (!d.empty()) svg.path(d, "fill=\"#D0D0D0\"");
 }
 
 void draw_time_axis(SvgDocument& svg, const TimeScale& s, const Box& f) {
-    const zembra_tools::AxisTicks ticks = zembra_tools::axis_ticks(s.span.begin / 1000, s.span.end / 1000, 12);
-    for (double t : ticks.values) {
-        const double x = s.x(t * 1000);
+    const TimeTicks ticks = time_ticks(s.span.begin, s.span.end, 10);
+    for (double t : ticks.values_ms) {
+        const double x = s.x(t);
         svg.line(x, f.y + f.height, x, f.y + f.height + 5, "stroke=\"#000000\"");
-        svg.text(x, f.y + f.height + 18, zembra_tools::tick_label(t, ticks.step), std::string(kAxisText) + " text-anchor=\"middle\"");
+        svg.text(x, f.y + f.height + 18, ticks.label(t), std::string(kAxisText) + " text-anchor=\"middle\"");
     }
-    svg.text(f.x + f.width / 2, f.y + f.height + 38, "time (s)", std::string(kAxisTitle) + " text-anchor=\"middle\"");
+    svg.text(f.x + f.width / 2, f.y + f.height + 38, std::string("time (") + ticks.unit() + ")",
+             std::string(kAxisTitle) + " text-anchor=\"middle\"");
 }
 
 void draw_key(SvgDocument& svg, double x, double y) {
@@ -150,13 +223,18 @@ void draw_timeline(SvgDocument& svg, const Box& frame, const MapScene& scene) {
     svg.text(frame.x, frame.y - 10, "The whole map: timing points and hit-object density over time",
              "font-size=\"14\" font-weight=\"bold\"");
     open_clipped(svg, "timeline-clip", frame);
-    // The window under everything, its outline over everything.
-    const double x0 = s.x(scene.window.begin), x1 = s.x(scene.window.end);
-    const Box window{x0, frame.y, std::max(x1 - x0, 2.0), frame.height};
-    svg.rect(window, std::string("fill=\"") + palette::kOrange + "\" fill-opacity=\"0.3\"");
-    for (const zembra::BreakPeriod& b : scene.map->breaks()) {
-        svg.rect({s.x(b.StartTime), frame.y, s.x(b.EndTime) - s.x(b.StartTime), frame.height}, "fill=\"#D0D0D0\"");
+    // The window under everything, its outline over all but the timing
+    // points; at least a few pixels wide, so that it shows on a map of any
+    // length.
+    double x0 = s.x(scene.window.begin), x1 = s.x(scene.window.end);
+    if (x1 - x0 < kMinWindowWidth) {
+        const double mid = (x0 + x1) / 2;
+        x0 = mid - kMinWindowWidth / 2;
+        x1 = mid + kMinWindowWidth / 2;
     }
+    const Box window{x0, frame.y, x1 - x0, frame.height};
+    svg.rect(window, std::string("fill=\"") + palette::kOrange + "\" fill-opacity=\"0.3\"");
+    draw_breaks(svg, s, frame, scene);
     const Histogram histogram = object_histogram(scene);
     const CountScale counts = count_scale(plot, histogram);
     draw_bars(svg, s, counts, histogram);

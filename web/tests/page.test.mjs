@@ -136,7 +136,9 @@ test('the window moves by the slider and the buttons; another row draws its own 
   });
   shown = await shownPicture(page, shown.drawn);
   assert.equal(shown.drawn, `${from}:${from + 10000}`);
-  assert.match(shown.svg, new RegExp(`playfield from ${(from / 1000).toFixed(2)} s to ${((from + 10000) / 1000).toFixed(2)} s`));
+  // The picture writes times as a clock: m:ss.cc below an hour.
+  const clock = (ms) => `${Math.floor(ms / 60000)}:${((ms % 60000) / 1000).toFixed(2).padStart(5, '0')}`;
+  assert.match(shown.svg, new RegExp(`playfield from ${clock(from)} to ${clock(from + 10000)}`));
 
   await page.selectOption('#window-width', '5000');
   shown = await shownPicture(page, shown.drawn);
