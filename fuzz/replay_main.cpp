@@ -1,4 +1,4 @@
-// A plain main for a fuzz target: runs its LLVMFuzzerInitialize once, then
+// A plain main for a fuzz target: runs its LLVMFuzzerInitialize (if it has one) once, then
 // its LLVMFuzzerTestOneInput on every file named, without libFuzzer. The
 // coverage build links one per target (TARGET_replay) to measure what a
 // corpus reaches; a fault aborts the program as it would the fuzzer.
@@ -22,7 +22,8 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Optional, as under libFuzzer: a target without an initializer leaves this null.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -70,7 +71,7 @@ bool list_files(const fs::path& path, std::vector<fs::path>* files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    LLVMFuzzerInitialize(&argc, &argv);
+    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     bool plain = false;
     size_t files = 0;
     size_t inputs = 0;
