@@ -18,9 +18,11 @@
 #include "batch_run.h"
 #include "batch_stats.h"
 #include "beatmap_json.h"
+#include "beatmap_summary.h"
 #include "dump_options.h"
 #include "input_list.h"
 #include "progress_line.h"
+#include "terminal_text.h"
 #include "zembra_host.hpp"
 
 namespace {
@@ -37,15 +39,14 @@ int run_single(const zembra::Engine& engine, const Options& options, const std::
     bool ok = true;
     const std::string variant = engine.variant();
     if (options.summary) {
-        zembra_tools::write_beatmap_summary(stdout, result.map());
-        std::fprintf(stdout, "engine library   %s\n", variant.c_str());
-        ok = std::ferror(stdout) == 0;
+        ok = zembra_tools::write_beatmap_summary(stdout, result) &&
+             std::fprintf(stdout, "engine library   %s\n", variant.c_str()) > 0;
     } else {
-        ok = zembra_tools::write_beatmap_json(stdout, result.map());
+        ok = zembra_tools::write_beatmap_json(stdout, result);
     }
     if (ok && options.stats) {
         zembra_dump::BatchStats stats;
-        stats.add(zembra_dump::figures_of(result.map(), result.input().size(), true));
+        stats.add(zembra_dump::figures_of(result, true));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         stats.write(options.summary ? stdout : stderr, seconds, options.summary ? nullptr : variant.c_str());
     }
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         const auto files = zembra_dump::list_inputs(options.inputs, options.name_patterns);
         return runner.run(engine, files, start);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zembra-dump: %s\n", e.what());
+        std::fprintf(stderr, "zembra-dump: %s\n", zembra_tools::terminal_text(e.what()).c_str());
         return 1;
     }
 }
