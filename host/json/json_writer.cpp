@@ -1,6 +1,5 @@
 #include "json_writer.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "shortest_number.h"
@@ -80,12 +79,22 @@ void JsonWriter::key(const char* name) {
     after_key_ = true;
 }
 
+// Digits written by hand rather than with std::to_chars, whose digit table
+// is a symbol of the standard library's that the helper would export.
 template <typename I>
 void JsonWriter::integer(I v) {
     separate();
     char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    text_.append(buf, static_cast<size_t>(r.ptr - buf));
+    char* first = buf + sizeof buf;
+    const bool negative = v < 0;
+    // The magnitude as unsigned, INT64_MIN included.
+    uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--first = '-';
+    text_.append(first, static_cast<size_t>(buf + sizeof buf - first));
 }
 
 template <typename F>
