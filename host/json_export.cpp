@@ -24,7 +24,9 @@ public:
 
     bool write(const char* data, size_t size) override {
         if (size + 1 > capacity_ - size_) {  // room for the bytes and the final NUL
-            size_t capacity = capacity_ < (size_t{1} << 16) ? (size_t{1} << 16) : capacity_;
+            // A small document fits at its first block exactly; a large one
+            // doubles its room.
+            size_t capacity = capacity_ == 0 ? size + 1 : capacity_;
             while (capacity - size_ < size + 1) {
                 if (capacity > SIZE_MAX / 2) return false;
                 capacity *= 2;

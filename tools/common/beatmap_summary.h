@@ -5,11 +5,12 @@
 
 #include <cstdio>
 
-#include "zembra_host.hpp"
+#include "zembra_engine.h"
 
 namespace zembra_tools {
 
-// False if a write failed.
-bool write_beatmap_summary(std::FILE* out, const zembra::Result& result);
+// `format_header`: whether the input has the format's header line
+// (zembra::Result::has_format_header). False if a write failed.
+bool write_beatmap_summary(std::FILE* out, const zembra::Beatmap& map, bool format_header);
 
 }  // namespace zembra_tools
