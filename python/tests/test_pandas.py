@@ -47,6 +47,10 @@ def test_one_results_tables_are_built_on_access_with_signed_numbers():
                                        "blue": [0, 3]}
     with pytest.raises(KeyError):
         frames["objects"]
+    # Frames are pandas' own: writable, and the result's arrays stay as they were.
+    objects.loc[0, "x"] = -5.0
+    frames["timing_points"]["time"] += 1.0
+    assert objects["x"][0] == -5.0 and m.hit_objects["x"][0] != -5.0
     with pytest.raises(ValueError, match="unknown column 'colour' of hit_objects"):
         m.frame("hit_objects", ["colour"])
 

@@ -188,8 +188,8 @@ class Rows:
     columns of a hit object's slider and the owner of a path row), and the
     per-file counts of both (indices count within a file)."""
 
-    def __init__(self, table, records, counts=None, sliders=None, slider_counts=None, texts=None):
-        self.table, self.records, self.sliders = table, records, sliders
+    def __init__(self, table, records, counts=None, sliders=None, slider_counts=None, texts=None, owned=False):
+        self.table, self.records, self.sliders, self.owned = table, records, sliders, owned
         self.counts, self.slider_counts, self.texts = counts, slider_counts, texts or {}
         self._kinds = None
 
@@ -251,7 +251,9 @@ def _column(rows, column):
         return pd.Categorical.from_codes(codes, dtype=column.dtype)
     if column.dtype == T["bool"]:
         return values != 0
-    return values.astype(column.dtype, copy=False)
+    # A view of records the frame owns, else a copy: a frame is writable,
+    # and a result's arrays are not.
+    return values.astype(column.dtype, copy=not rows.owned)
 
 
 def table_frame(rows, columns, file_ids=None):
@@ -261,9 +263,41 @@ def table_frame(rows, columns, file_ids=None):
     names = (["file"] if file_ids is not None else []) + list(columns)
     arrays = ([np.asarray(file_ids, np.int32)] if file_ids is not None else []) + [
         _column(rows, spec[c]) for c in columns]
-    n = len(rows.records)
-    return pd.DataFrame._from_arrays(arrays, columns=pd.Index(names, dtype=object), index=pd.RangeIndex(n),
-                                     verify_integrity=False)
+    return _assemble(arrays, names, len(rows.records))
+
+
+_indexes = {}
+
+
+def _column_index(names):
+    key = tuple(names)
+    index = _indexes.get(key)
+    if index is None:
+        index = pd.Index(list(names), dtype=object)
+        if len(_indexes) < 1024:
+            _indexes[key] = index
+    return index
+
+
+def _assemble(arrays, names, n):
+    """A DataFrame of one block per column, made without copying or
+    consolidating them (pandas would stack same-typed columns first: most of
+    the time a small table takes); pandas' public constructor where its
+    internals are not the 1.x ones this is written against."""
+    columns = _column_index(names)
+    try:
+        blocks = [_make_block(a if isinstance(a, pd.Categorical) else a.reshape(1, n), placement=[i], ndim=2)
+                  for i, a in enumerate(arrays)]
+        return pd.DataFrame(_BlockManager(blocks, [columns, pd.RangeIndex(n)], verify_integrity=False))
+    except (NameError, TypeError, ValueError, AttributeError):
+        return pd.DataFrame._from_arrays(arrays, columns=columns, index=pd.RangeIndex(n), verify_integrity=False)
+
+
+try:
+    from pandas.core.internals import BlockManager as _BlockManager
+    from pandas.core.internals.api import make_block as _make_block
+except ImportError:  # other pandas: the public constructor serves
+    pass
 
 
 def empty_frame(table, columns, with_file=True):

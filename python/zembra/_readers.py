@@ -174,7 +174,7 @@ def _table_frame(table, columns, reads, ids):
         sliders, slider_counts = np.empty(0, L.DTYPES["sliders"]), np.zeros(len(kept), np.int64)
     texts = {t: _concatenate([r.texts[t] for _, r in kept], np.dtype(object))
              for t in _frames.text_columns(table, columns)}
-    rows = _frames.Rows(table, records, counts, sliders, slider_counts, texts)
+    rows = _frames.Rows(table, records, counts, sliders, slider_counts, texts, owned=True)
     file_ids = np.repeat(ids[[i for i, _ in kept]] if kept else ids[:0], counts)
     return _frames.table_frame(rows, columns, file_ids)
 
