@@ -133,11 +133,15 @@ class Engine:
         """The helper's result for the file at ``path`` (read, sized and
         parsed in one call without the GIL), or the error that says why not."""
         owned = ctypes.c_void_p()
-        if "\0" in path:
+        name = os.fsencode(path) if path != "-" else b"./-"  # the helper reads standard input for "-"
+        if b"\0" in name:
             raise ValueError("a path cannot hold a NUL byte")
-        message = ctypes.create_string_buffer(_ERROR_SIZE)
-        status = self._parse_file(self._handle, _helper_path(path), mask, ctypes.byref(owned), message, _ERROR_SIZE)
-        if status != 0:
+        if self._parse_file(self._handle, name, mask, ctypes.byref(owned), None, 0) != 0:
+            # Again, for the helper's message (a failure costs the read twice).
+            message = ctypes.create_string_buffer(_ERROR_SIZE)
+            status = self._parse_file(self._handle, name, mask, ctypes.byref(owned), message, _ERROR_SIZE)
+            if status == 0:
+                return owned
             raise _failure(path, status, message.value.decode(errors="replace"))
         return owned
 
@@ -200,11 +204,6 @@ def _failure(path, status, message):
             error = opened
     error.zembra_message = message
     return error
-
-
-def _helper_path(path):
-    # The helper reads standard input for "-": a file of that name is "./-".
-    return os.fsencode(os.path.join(".", path) if path == "-" else path)
 
 
 class _Owned:
