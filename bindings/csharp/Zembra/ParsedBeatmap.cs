@@ -22,8 +22,9 @@ namespace Zembra
         private readonly ElementArrays arrays;
 
         internal ParsedBeatmap(byte[] input, GCHandle inputPin, Beatmap written, ArrayCapacities capacities,
-                               ElementArrays arrays)
+                               ElementArrays arrays, bool headerFound)
         {
+            HeaderFound = headerFound;
             this.input = input;
             this.inputPin = inputPin;
             inputAddress = (long)inputPin.AddrOfPinnedObject();
@@ -76,6 +77,14 @@ namespace Zembra
                 return record;
             }
         }
+
+        /// <summary>
+        /// Whether the input is a beatmap by its header line (the host helper's
+        /// <c>zembra_has_format_header</c>). Any bytes parse: an empty file, an image or text
+        /// without the header line give a record of defaults with no elements, and false here.
+        /// Readable after <see cref="Dispose"/> too.
+        /// </summary>
+        public bool HeaderFound { get; }
 
         /// <summary>The capacities the arrays were sized with.</summary>
         public ArrayCapacities Capacities
