@@ -17,8 +17,12 @@ namespace Zembra
         public static readonly string FileName =
             NativeLoader.IsWindows ? "zembra_host.dll" : "libzembra_host.so." + MajorVersion;
 
-        private const int Ok = 0;
-        private const int ErrorCpu = 1;
+        // The header's ZEMBRA_OK, ZEMBRA_ERROR_CPU, ZEMBRA_ERROR_SIZE and
+        // ZEMBRA_VARIANT_BASELINE; the tests hold them to the header.
+        internal const int Ok = 0;
+        internal const int ErrorCpu = 1;
+        internal const int ErrorSize = 1024;
+        internal const string VariantBaseline = "baseline";
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         private delegate IntPtr VersionFn();
@@ -219,9 +223,9 @@ namespace Zembra
         public EngineHandle LoadEngine(string path)
         {
             var handle = new EngineHandle(this);
-            byte* error = stackalloc byte[1024];
+            byte* error = stackalloc byte[ErrorSize];
             IntPtr engine = IntPtr.Zero;
-            int status = engineLoad(path ?? "", &engine, error, (UIntPtr)1024);
+            int status = engineLoad(path ?? "", &engine, error, (UIntPtr)ErrorSize);
             if (status != Ok)
             {
                 string message = Marshal.PtrToStringAnsi((IntPtr)error);
@@ -245,7 +249,7 @@ namespace Zembra
         public EngineVariant Variant(EngineHandle engine)
         {
             string name = Marshal.PtrToStringAnsi(engineVariant(engine.DangerousGetHandle()));
-            return name == "baseline" ? EngineVariant.Baseline : EngineVariant.Avx2;
+            return name == VariantBaseline ? EngineVariant.Baseline : EngineVariant.Avx2;
         }
 
         public void Unload(IntPtr engine)

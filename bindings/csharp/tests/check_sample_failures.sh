@@ -5,12 +5,14 @@
 # on one line, with control characters escaped; the inputs that are fine
 # but unusual (a FIFO, a pipe) must give zembra-dump's JSON.
 #
-#   bash check_sample_failures.sh BUILD_DIR SOURCE_DIR WORK_DIR [MONO]
+#   bash check_sample_failures.sh BUILD_DIR SOURCE_DIR WORK_DIR MONO HOST_LIBRARY BASELINE_LIBRARY
 set -uo pipefail
 build=$1
 source=$2
 work=$3
-mono=${4:-mono}
+mono=$4
+host_library=$5
+baseline_library=$6
 sample=$build/zembra-cs-dump.exe
 example=$source/examples/example_map.txt
 
@@ -93,9 +95,9 @@ check "/dev/zero stops at --max-input" 1 "larger than --max-input 1048576 bytes"
 check "an endless pipe stops at --max-input" 1 "larger than --max-input 65536 bytes" endless_pipe
 check "a regular file over --max-input" 1 "larger than --max-input 1024 bytes" run --max-input 1k "$example"
 check "--host: a library that is not the helper" 1 "not the host helper" \
-  run --host "$build/libzembra_engine_baseline.so.0" "$example"
+  run --host "$baseline_library" "$example"
 check "--host: a missing library" 1 "cannot load the host helper" run --host "$work/none.so" "$example"
-check "--library: not an engine" 1 "zembra_engine_v2" run --library "$build/libzembra_host.so.0" "$example"
+check "--library: not an engine" 1 "zembra_engine_v2" run --library "$host_library" "$example"
 check "--sections with no name" 2 "at least one name" run --sections "" "$example"
 check "--sections with an unknown name" 2 "unknown section name" run --sections General,Nowhere "$example"
 check "--max-input 0" 2 "bad size for --max-input" run --max-input 0 "$example"
