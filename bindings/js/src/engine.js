@@ -56,6 +56,7 @@ export class Engine {
   #engine;
   #scratch;
   #masks = new Map();
+  #sectionNames;
   // Frees a result that was dropped without free(), once the garbage
   // collector has taken it: a backstop, not the way to free.
   #finalizer;
@@ -118,6 +119,24 @@ export class Engine {
     return new Beatmap(this, handle);
   }
 
+  /**
+   * The section names parse() takes, in the order of the engine's section
+   * ids, as the helper defines them (zembra_section_name): General ...
+   * HitObjects, and Unknown for every other section.
+   */
+  get sectionNames() {
+    if (this.#sectionNames === undefined) {
+      const names = [];
+      // Section ids are the bits of a 32-bit mask.
+      for (let id = 0; id < 32; ++id) {
+        const at = this.#module._zembra_section_name(id) >>> 0;
+        if (at !== 0) names.push(this.#cString(at));
+      }
+      this.#sectionNames = Object.freeze(names);
+    }
+    return this.#sectionNames;
+  }
+
   /** Bytes of the module's memory the allocator has handed out and not taken back. */
   get allocatedBytes() {
     return this.#module._zembra_js_allocated_bytes() >>> 0;
@@ -172,10 +191,14 @@ export class Engine {
   }
 
   #errorText() {
+    return this.#cString(this.#scratch + SCRATCH.error, SCRATCH.errorSize);
+  }
+
+  // A NUL-terminated string of the module's memory, at most `limit` bytes.
+  #cString(at, limit = 4096) {
     const heap = this.#module.HEAPU8;
-    const at = this.#scratch + SCRATCH.error;
     let end = at;
-    while (end < at + SCRATCH.errorSize && heap[end] !== 0) ++end;
+    while (end < at + limit && heap[end] !== 0) ++end;
     return new TextDecoder().decode(heap.subarray(at, end));
   }
 }

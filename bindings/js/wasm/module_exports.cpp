@@ -66,6 +66,11 @@ EMSCRIPTEN_KEEPALIVE const zembra::Beatmap* zembra_js_beatmap(const ResultHandle
 
 EMSCRIPTEN_KEEPALIVE void zembra_js_free(ResultHandle* handle) { delete handle; }
 
+// 1 when the parsed input is a beatmap by its header line (the helper's rule).
+EMSCRIPTEN_KEEPALIVE int32_t zembra_js_header_found(const ResultHandle* handle) {
+    return handle->has_format_header() ? 1 : 0;
+}
+
 // The JSON of zembra-dump, indented as `zembra-dump FILE` prints it or
 // compact (one line), ending in a newline; null when memory runs out.
 EMSCRIPTEN_KEEPALIVE std::string* zembra_js_json(const ResultHandle* handle, int32_t indented) {
