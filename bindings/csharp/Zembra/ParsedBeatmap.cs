@@ -158,13 +158,14 @@ namespace Zembra
         /// <summary>
         /// The text <paramref name="view"/> covers, decoded as UTF-8, or null for a null view (a
         /// member the file did not set). Bytes that are not valid UTF-8 become U+FFFD, one per
-        /// invalid sequence; <see cref="Bytes"/> gives the exact bytes.
+        /// maximal ill-formed subsequence (the standard's rule, as browsers and the project's
+        /// JSON follow it); <see cref="Bytes"/> gives the exact bytes.
         /// </summary>
         /// <exception cref="ArgumentOutOfRangeException">The view does not point into this result's input.</exception>
         public string Text(StrView view)
         {
             ThrowIfDisposed();
-            return view.IsNull ? null : Encoding.UTF8.GetString(input, Offset(view), (int)view.Size);
+            return view.IsNull ? null : Utf8Text.Decode(input, Offset(view), (int)view.Size);
         }
 
         // Where a view starts in the input array, checked to lie inside it.

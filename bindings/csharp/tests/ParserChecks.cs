@@ -53,6 +53,41 @@ namespace Zembra.Tests
                     }
                 });
 
+                TestRunner.Check("text that is not UTF-8: one U+FFFD per maximal ill-formed subsequence", () =>
+                {
+                    // Bytes, then the code points the standard's rule gives them
+                    // (what browsers and Node.js decode them to).
+                    var cases = new[]
+                    {
+                        Tuple.Create("80", "FFFD"),
+                        Tuple.Create("FF", "FFFD"),
+                        Tuple.Create("C0 AF", "FFFD FFFD"),
+                        Tuple.Create("ED A0 80", "FFFD FFFD FFFD"),
+                        Tuple.Create("F4 90 80 80", "FFFD FFFD FFFD FFFD"),
+                        Tuple.Create("F0 80 80", "FFFD FFFD FFFD"),
+                        Tuple.Create("E2 82", "FFFD"),
+                        Tuple.Create("F0 9F 8E", "FFFD"),
+                        Tuple.Create("E2 82 41", "FFFD 41"),
+                        Tuple.Create("C3 A9 E2 82 AC F0 9F 8E B5", "E9 20AC 1F3B5"),
+                        Tuple.Create("EF BB BF 41", "FEFF 41"),
+                    };
+                    foreach (var c in cases)
+                    {
+                        byte[] value = c.Item1.Split(' ').Select(h => Convert.ToByte(h, 16)).ToArray();
+                        byte[] input = Encoding.ASCII.GetBytes("[Metadata]\nTitle:").Concat(value).Concat(new[] { (byte)'\n' }).ToArray();
+                        using (ParsedBeatmap map = parser.Parse(input))
+                        {
+                            string title = map.Title;
+                            var codePoints = new List<string>();
+                            for (int i = 0; i < title.Length; i += char.IsSurrogatePair(title, i) ? 2 : 1)
+                            {
+                                codePoints.Add(char.ConvertToUtf32(title, i).ToString("X"));
+                            }
+                            Expect.Equal(c.Item2, string.Join(" ", codePoints), c.Item1);
+                        }
+                    }
+                });
+
                 TestRunner.Check("arrays are trimmed to the counts; slider points and segments are the slider's", () =>
                 {
                     using (ParsedBeatmap map = parser.Parse(TextMap))
