@@ -11,8 +11,10 @@ const STATUS_CODES = ['ok', 'cpu', 'load', 'io', 'memory', 'argument'];
 const MAX_INPUT_BYTES = 0x40000000;
 
 // Scratch space in the module's memory for the calls' small results: the
-// handle a parse writes, four doubles, an error message, section names.
-const SCRATCH = { handle: 0, doubles: 8, error: 40, errorSize: 512, names: 552, namesSize: 200, size: 752 };
+// handle a parse writes, four doubles, section names, and last an error
+// message of the size the helper's messages need (ZEMBRA_ERROR_SIZE, asked
+// of the module).
+const SCRATCH = { handle: 0, doubles: 8, names: 40, namesSize: 200, error: 240 };
 
 const encoder = new TextEncoder();
 
@@ -55,6 +57,7 @@ export class Engine {
   #module;
   #engine;
   #scratch;
+  #errorSize;
   #masks = new Map();
   #sectionNames;
   // Frees a result that was dropped without free(), once the garbage
@@ -64,9 +67,10 @@ export class Engine {
   /** @internal Use load(). */
   constructor(module) {
     this.#module = module;
-    this.#scratch = module._malloc(SCRATCH.size) >>> 0;
+    this.#errorSize = module._zembra_js_error_size() >>> 0;
+    this.#scratch = module._malloc(SCRATCH.error + this.#errorSize) >>> 0;
     if (this.#scratch === 0) throw new ZembraError('memory', 'out of memory');
-    this.#engine = module._zembra_js_load_engine(this.#scratch + SCRATCH.error, SCRATCH.errorSize) >>> 0;
+    this.#engine = module._zembra_js_load_engine(this.#scratch + SCRATCH.error, this.#errorSize) >>> 0;
     if (this.#engine === 0) throw new ZembraError('load', this.#errorText());
     this.#finalizer = new FinalizationRegistry((handle) => module._zembra_js_free(handle));
   }
@@ -110,7 +114,7 @@ export class Engine {
     try {
       m.HEAPU8.set(input, data);
       status = m._zembra_js_parse(this.#engine, data, input.length, mask, this.#scratch + SCRATCH.handle,
-        this.#scratch + SCRATCH.error, SCRATCH.errorSize);
+        this.#scratch + SCRATCH.error, this.#errorSize);
     } finally {
       m._free(data);
     }
@@ -191,7 +195,7 @@ export class Engine {
   }
 
   #errorText() {
-    return this.#cString(this.#scratch + SCRATCH.error, SCRATCH.errorSize);
+    return this.#cString(this.#scratch + SCRATCH.error, this.#errorSize);
   }
 
   // A NUL-terminated string of the module's memory, at most `limit` bytes.

@@ -30,6 +30,9 @@ std::string* hand_out(std::string&& text) { return new (std::nothrow) std::strin
 
 extern "C" {
 
+// The size of a message buffer that holds every message of the helper whole.
+EMSCRIPTEN_KEEPALIVE uint32_t zembra_js_error_size() { return ZEMBRA_ERROR_SIZE; }
+
 EMSCRIPTEN_KEEPALIVE ZembraEngine* zembra_js_load_engine(char* error, uint32_t error_size) {
     ZembraEngine* engine = nullptr;
     zembra_engine_load(nullptr, &engine, error, error_size);
