@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zembra-cs-dump on inputs and outputs that go wrong: each case must end in
-# bounded time with the expected exit status (1 a failed input or output,
+# bounded time and memory (2 minutes, 1.5 GB of address space) with the
+# expected exit status (1 a failed input or output,
 # 2 a usage error, never a crash or 0) and a message that names the cause
 # on one line, with control characters escaped; the inputs that are fine
 # but unusual (a FIFO, a pipe) must give zembra-dump's JSON.
@@ -29,7 +30,7 @@ check() {
   local name=$1 want_status=$2 want_text=$3
   shift 3
   local status=0
-  timeout 120 bash -c '"$@"' case "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+  timeout 120 bash -c 'ulimit -v 1500000 && "$@"' case "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
   local problem=""
   if [ "$status" != "$want_status" ]; then
     problem="exit status $status, expected $want_status"
@@ -92,6 +93,7 @@ check "a directory" 1 "$work: is a directory" run "$work"
 check "a missing file" 1 "no such file or directory" run "$work/missing.txt"
 check "a name with control characters" 1 'no\x1b[2Jsuch\nfile\x07.txt' run "$strange_name"
 check "/dev/zero stops at --max-input" 1 "larger than --max-input 1048576 bytes" run --max-input 1m /dev/zero
+check "/dev/zero stops at the default limit" 1 "larger than --max-input 268435456 bytes" run /dev/zero
 check "an endless pipe stops at --max-input" 1 "larger than --max-input 65536 bytes" endless_pipe
 check "a regular file over --max-input" 1 "larger than --max-input 1024 bytes" run --max-input 1k "$example"
 check "--host: a library that is not the helper" 1 "not the host helper" \
