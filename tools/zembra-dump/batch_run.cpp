@@ -24,9 +24,17 @@ namespace {
 // file's result is kept and its JSON streamed to stdout as it is printed, so
 // that its text (several times the input) is never held whole.
 constexpr uint64_t kFormatAheadLimit = uint64_t{8} << 20;
-// Input bytes that may be read (and held, with their records and text) ahead
-// of the file being printed. One file larger than this still runs, alone.
+// Bytes that files parsed ahead of the one being printed may hold (their
+// input, records and formatted text), the file being written out included.
+// One file heavier than this still runs, alone.
 constexpr uint64_t kReadAheadBudget = uint64_t{512} << 20;
+// Bounds, per input byte, of what a file takes while a worker handles it:
+// the input and its records (a 4-byte timing point line becomes a 40-byte
+// record; 3 bytes with CR line ends), and when formatted ahead, its compact
+// JSON too (the same line gives about 27 bytes of JSON, 36 with CR line
+// ends). A file that takes less is charged what it holds once done.
+constexpr uint64_t kParsedBytesPerInputByte = 15;
+constexpr uint64_t kFormattedBytesPerInputByte = kParsedBytesPerInputByte + 40;
 // Files that may be parsed ahead of the one being printed, per thread.
 constexpr size_t kWindowPerThread = 4;
 // How long the printing thread waits for the next file between redraws of
@@ -106,6 +114,23 @@ void report_left_out(uint64_t count) {
                  static_cast<unsigned long long>(count), count == 1 ? "" : "s");
 }
 
+// What a file is charged to the budget before it is read: a bound of what
+// its worker will hold (the size is 0 for a pipe, which --max-input bounds).
+uint64_t estimated_bytes(const InputFile& input) {
+    const uint64_t per_byte =
+        input.size <= kFormatAheadLimit ? kFormattedBytesPerInputByte : kParsedBytesPerInputByte;
+    return input.size * per_byte;
+}
+
+// What a file's outcome holds until it has been written out: its formatted
+// text, or the kept result (input and arrays) that is formatted as it is
+// written.
+uint64_t held_bytes(const FileOutcome& r) {
+    uint64_t bytes = r.text.capacity() + r.error.capacity();
+    if (r.result) bytes += r.result->input().size() + zembra_capacity_bytes(&r.result->capacities());
+    return bytes;
+}
+
 unsigned thread_count(const Options& options) {
     return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
 }
@@ -137,13 +162,15 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
     uint64_t total_bytes = 0;
     for (const InputFile& f : files) total_bytes += f.size;
     pool.start(
-        files.size(), kWindowPerThread * busy_threads, kReadAheadBudget, [&](size_t i) { return files[i].size; },
+        files.size(), kWindowPerThread * busy_threads, kReadAheadBudget,
+        [&](size_t i) { return estimated_bytes(files[i]); },
         [&](size_t i, unsigned) {
             FileOutcome r = process_file(engine, files[i], options);
             bytes_done.fetch_add(files[i].size, std::memory_order_relaxed);
             files_done.fetch_add(1, std::memory_order_relaxed);
             return r;
-        });
+        },
+        held_bytes);
 
     ProgressLine progress(is_terminal(stderr) ? stderr : nullptr, files.size(), total_bytes);
     // When stdout goes to the same terminal, the progress line is erased
