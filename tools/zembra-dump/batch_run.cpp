@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "batch_output.h"
 #include "batch_stats.h"
 #include "beatmap_json.h"
+#include "bounded_input.h"
 #include "ordered_pool.h"
 #include "progress_line.h"
 
@@ -31,13 +33,21 @@ constexpr size_t kWindowPerThread = 4;
 // the progress line.
 constexpr std::chrono::milliseconds kProgressTick(100);
 
+using zembra_tools::InputFile;
+
 struct FileOutcome {
     bool ok = false;
+    bool left_out = false;                // no format header line, and such files are skipped
     std::string text;                     // the record or row, when formatted ahead
     std::optional<zembra::Result> result;  // a large file's result, formatted when printed
     std::string error;                    // why the file could not be read
     FileFigures figures;
 };
+
+bool skips_headerless(const Options& options, const InputFile& input) {
+    return options.headerless == HeaderlessFiles::skip ||
+           (options.headerless == HeaderlessFiles::skip_walked && input.from_walk);
+}
 
 // Runs on a worker thread: read, size, parse, count and format one file.
 FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, const Options& options) noexcept {
@@ -47,7 +57,12 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
             r.error = input.error;
             return r;
         }
-        zembra::Result result = engine.parse_file(input.path, options.sections);
+        zembra::Result result = zembra_tools::parse_bounded(engine, input.path, options.sections, options.max_input);
+        if (!result.has_format_header() && skips_headerless(options, input)) {
+            r.ok = true;
+            r.left_out = true;
+            return r;
+        }
         r.figures = figures_of(result.map(), result.input().size(), options.stats);
         if (options.summary) {
             append_summary_row(r.text, input.path, r.figures);
@@ -58,10 +73,10 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
             r.result.emplace(std::move(result));
         }
         r.ok = true;
+    } catch (const std::bad_alloc&) {
+        r = FileOutcome{};  // left without an error: reported as out of memory
     } catch (const std::exception& e) {
-        r.ok = false;
-        r.text.clear();
-        r.result.reset();
+        r = FileOutcome{};
         try {
             r.error = e.what();
         } catch (...) {
@@ -69,6 +84,26 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
         }
     }
     return r;
+}
+
+// The totals after the batch, after a --summary table on stdout, else on
+// stderr; false when they could not all be written there (a failure on
+// stdout is found by the flush that follows).
+bool write_stats(const BatchStats& stats, const Options& options, double seconds, const char* variant) {
+    if (options.summary) {
+        stats.write(stdout, seconds, variant);
+        return true;
+    }
+    std::clearerr(stderr);  // an earlier progress line or message counts for nothing here
+    stats.write(stderr, seconds, variant);
+    return std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
+}
+
+void report_left_out(uint64_t count) {
+    std::fprintf(stderr,
+                 "zembra-dump: %llu file%s without the format's header line left out (--headerless keep prints "
+                 "them)\n",
+                 static_cast<unsigned long long>(count), count == 1 ? "" : "s");
 }
 
 unsigned thread_count(const Options& options) {
@@ -119,6 +154,7 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
     };
 
     BatchStats stats;
+    uint64_t left_out = 0;
     bool any_failed = false;
     bool output_ok = !options.summary || write_text(stdout, summary_header());
     int output_errno = output_ok ? 0 : errno;
@@ -128,12 +164,17 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
         while (!(r = pool.take(kProgressTick))) update_progress();
         const std::string& path = files[i].path;
         std::string_view text = r->text;
+        if (r->left_out) {
+            ++left_out;
+            update_progress();
+            continue;
+        }
         if (r->ok) {
             stats.add(r->figures);
         } else {
             any_failed = true;
             stats.add_failure();
-            const std::string why = r->error.empty() ? "out of memory reading " + path : r->error;
+            const std::string why = r->error.empty() ? "out of memory while reading " + zembra_tools::input_name(path) : r->error;
             progress.clear();
             std::fprintf(stderr, "zembra-dump: %s\n", why.c_str());
             error_text.clear();
@@ -161,17 +202,19 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
     if (!output_ok) pool.cancel();  // the files not yet started are left alone
     progress.clear();
 
+    bool stats_ok = true;
     if (output_ok && options.stats) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        stats.write(options.summary ? stdout : stderr, seconds, engine.variant().c_str());
+        stats_ok = write_stats(stats, options, seconds, engine.variant().c_str());
     }
+    if (left_out > 0) report_left_out(left_out);
     if (output_ok) {
         errno = 0;
         output_ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
         if (!output_ok) output_errno = errno;
     }
     if (!output_ok) report_output_error(output_errno);
-    return any_failed || !output_ok ? 1 : 0;
+    return any_failed || !output_ok || !stats_ok ? 1 : 0;
 }
 
 }  // namespace zembra_dump
