@@ -47,7 +47,12 @@ trap 'rm -rf "$work"' EXIT
 out_dir=${ZEMBRA_COUNT_KEEP:-$work}
 mkdir -p "$out_dir"
 
-"$1/zembra-corpus" --out "$work/corpus" --count "$files" --seed "$seed" --size "$size" >/dev/null 2>&1
+if ! "$1/zembra-corpus" --out "$work/corpus" --count "$files" --seed "$seed" --size "$size" \
+    >/dev/null 2>"$work/corpus.txt"; then
+  echo "instruction-count: zembra-corpus failed:" >&2
+  cat "$work/corpus.txt" >&2
+  exit 1
+fi
 bytes=$(cat "$work"/corpus/* | wc -c)
 echo "corpus: $files files, --size $size --seed $seed, $bytes bytes"
 echo "processor: $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
@@ -55,9 +60,11 @@ echo "processor: $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
 # Inclusive instructions of the engine's parse (the driver's entry, which
 # the exported record's parse_entry calls) for each library.
 declare -A counts
+tree=0
 for b in "${builds[@]}"; do
+  tree=$((tree + 1))
   for lib in avx2 baseline; do
-    tag="$(basename "$(cd "$b" && pwd)")-$lib"
+    tag="tree$tree-$lib"
     n=0
     # One process per file: the single-file route parses each file exactly
     # once into arrays sized for it, so the sum is one parse per file.
