@@ -72,7 +72,8 @@ def main():
     hostile_path = os.path.join(folder, b"row\nsplit\x1b[2J.txt")
 
     # JSON Lines: valid UTF-8, one record per file, each path back to its bytes.
-    status, out, err = run(os.fsdecode(folder))
+    # (--headerless keep: the file that is no map is listed too, not left out.)
+    status, out, err = run("--headerless", "keep", os.fsdecode(folder))
     check(status == 0, f"batch: exit status {status}: {err!r}")
     records = json_records(out)
     names = sorted(files)
@@ -92,7 +93,7 @@ def main():
     check(status == 0 and json.loads(single.decode("utf-8"))["Title"] == title, "single-file JSON of the title")
 
     # The table and the summary: nothing raw reaches the terminal.
-    status, table, _ = run("--summary", "--stats", os.fsdecode(folder))
+    status, table, _ = run("--summary", "--stats", "--headerless", "keep", os.fsdecode(folder))
     check(status == 0, f"--summary batch: exit status {status}")
     no_raw_controls(table, "--summary table")
     lines = table.decode("utf-8").splitlines()
