@@ -22,10 +22,7 @@ best round (the machine is shared, so a single timing says little):
 
 Then ``read_hit_objects`` over each corpus with 1 and 2 threads, beside
 the C host path on 1 and 2 threads (no GIL at all): what the cores give in
-this run, since others may be using them. Its two phases are also timed
-apart, each side's best round: reading (parse every file and copy out its
-hit objects) and building the frame (the records of all files at their
-places, the kind and file codes, the DataFrame).
+this run, since others may be using them.
 """
 
 import argparse
@@ -85,7 +82,7 @@ def c_host_sides(zembra, files, datas):
         for field, _ in L.ZembraCapacities._fields_:
             setattr(capacities, field, max(getattr(capacities, field), getattr(one, field)))
     block = (ctypes.c_uint64 * (held.zembra_capacity_bytes(capacities) // 8 + 1))()
-    record, mask = L.Beatmap(), ctypes.c_uint32(0x3FE)
+    record, mask = L.BeatmapRecord(), ctypes.c_uint32(0x3FE)
 
     def engine_alone(data):
         held.zembra_set_defaults(ctypes.byref(record))
@@ -136,38 +133,19 @@ def c_host_on_threads(zembra, paths, threads):
         worker.join()
 
 
-def phases_of_a_read(paths, threads, phases):
-    """read_hit_objects' two phases, timed apart: the best of each is kept
-    in ``phases``."""
-    from zembra import _tables
-    columns = _tables._check_columns(None)
-    with _tables._Pool(threads) as pool, _tables._Scratch() as scratch:
-        start = time.perf_counter()
-        _, rows = _tables._read_files(pool, scratch, paths, None, columns)
-        read = time.perf_counter()
-        _tables._hit_object_frame(paths, rows, columns, pool=pool)
-        end = time.perf_counter()
-    phases[threads] = [min(a, b) for a, b in zip(phases.get(threads, [float("inf")] * 2), (read - start, end - read))]
-
-
 def thread_figures(zembra, files, rounds, min_time):
     total = sum(p.stat().st_size for p in files)
     paths = [str(p) for p in files]
-    sides, phases = [], {}
+    sides = []
     for n in (1, 2):
         label = f"{n} thread{'s' if n > 1 else ''}"
         sides.append((f"read_hit_objects, {label}", lambda p, n=n: zembra.read_hit_objects(p, threads=n), [paths]))
         sides.append((f"C host, {label}", lambda p, n=n: c_host_on_threads(zembra, p, n), [paths]))
-        sides.append((f"phases, {label}", lambda p, n=n: phases_of_a_read(p, n, phases), [paths]))
     best = measure(sides, rounds, min_time)
     for name, _, _ in sides:
-        if not name.startswith("phases"):
-            print(f"  {name:30} {total / best[name] / 1e6:8.1f} MB/s {best[name] * 1e3:8.2f} ms")
+        print(f"  {name:30} {total / best[name] / 1e6:8.1f} MB/s {best[name] * 1e3:8.2f} ms")
     for what in ("read_hit_objects", "C host"):
         print(f"  {what}, 2 threads / 1 thread: {best[what + ', 1 thread'] / best[what + ', 2 threads']:.2f}x")
-    for i, what in enumerate(("reading the files", "building the frame")):
-        one, two = phases[1][i], phases[2][i]
-        print(f"  phase {what:19} {one * 1e3:6.2f} ms on 1 thread, {two * 1e3:6.2f} ms on 2: {one / two:.2f}x")
 
 
 def main():

@@ -1,6 +1,8 @@
-"""The Dask readers on a real distributed cluster of two worker processes."""
+"""The Dask readers: the local readers' frames, by partitions of bytes, on a
+real distributed cluster of two worker processes."""
 
 import operator
+import pickle
 import subprocess
 
 import numpy as np
@@ -27,26 +29,37 @@ def archive(tmp_path_factory):
     return out
 
 
-def test_meta_is_known_without_reading_a_file(tmp_path):
-    missing = [str(tmp_path / f"none-{i}.txt") for i in range(5)]
-    ddf = zembra.dask.read_hit_objects(missing, columns=["time", "kind", "slides"], files_per_partition=2)
-    assert ddf.npartitions == 3
-    assert list(ddf.dtypes) == [pd.CategoricalDtype(missing), np.float64,
-                                pd.CategoricalDtype(zembra.KIND_NAMES), np.int32]
+def read_tasks(ddf):
+    graph = ddf.__dask_graph__()
+    return [graph[key] for key in graph if isinstance(key, tuple) and key[0].startswith("zembra-read-")]
+
+
+def test_meta_is_known_without_reading_and_tasks_stay_small(tmp_path):
+    missing = [str(tmp_path / f"none-{i}.txt") for i in range(5000)]
+    ddf = zembra.dask.read_hit_objects(missing, columns=["time", "kind", "slides"], on_error="raise")
+    assert list(ddf.dtypes) == [np.int32, np.float64, pd.CategoricalDtype(zembra.KIND_NAMES), np.int32]
     assert list(zembra.dask.read_metadata(missing).columns) == list(zembra.METADATA_COLUMNS)
+    # The file list is one piece of the graph; a task names it.
+    assert max(len(pickle.dumps(task)) for task in read_tasks(ddf)) < 1000
     with pytest.raises(FileNotFoundError):
         ddf.compute(scheduler="sync")
-    with pytest.raises(ValueError, match="files_per_partition"):
-        zembra.dask.read_metadata(missing, files_per_partition=0)
+    with pytest.raises(ValueError, match="partition_size"):
+        zembra.dask.read_metadata(missing, partition_size=0)
 
 
-def test_a_file_named_twice_is_read_twice_as_one_category(archive):
-    a, b = sorted(archive.glob("*.txt"))[:2]
-    twice = [a, b, a]
-    ddf = zembra.dask.read_hit_objects(twice, columns=["time"], files_per_partition=2)
-    pd.testing.assert_frame_equal(ddf.compute(scheduler="sync").reset_index(drop=True),
-                                  zembra.read_hit_objects(twice, columns=["time"]))
-    assert zembra.dask.read_metadata(twice).compute(scheduler="sync")["file"].tolist() == [str(a), str(b), str(a)]
+def test_every_table_and_the_files_equal_the_local_readers(archive, tmp_path):
+    paths = [archive, tmp_path / "missing.txt"]
+    for table in zembra.TABLE_NAMES:
+        local, files = zembra.read_table(paths, table, threads=2, on_error="record", with_files=True)
+        ddf, dfiles = zembra.dask.read_table(paths, table, partition_size="64kB", on_error="record",
+                                             with_files=True)
+        assert ddf.npartitions > 5 and list(ddf.dtypes) == list(local.dtypes)
+        pd.testing.assert_frame_equal(ddf.compute(scheduler="sync").reset_index(drop=True), local)
+        pd.testing.assert_frame_equal(dfiles.compute(scheduler="sync").reset_index(drop=True), files)
+    # No input: the same empty frame both ways.
+    (tmp_path / "empty").mkdir()
+    pd.testing.assert_frame_equal(zembra.dask.read_table(tmp_path / "empty", "breaks").compute(),
+                                  zembra.read_table(tmp_path / "empty", "breaks"))
 
 
 def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
@@ -61,15 +74,15 @@ def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
                                   dashboard_address=None, env={"ZEMBRA_ASSUME_NO_AVX2": "1", "ZEMBRA_LIBRARY": ""}
                                   ) as cluster, distributed.Client(cluster) as client:
-        ddf = zembra.dask.read_hit_objects(pattern, columns=["time", "kind", "length"], files_per_partition=16)
-        assert ddf.npartitions == 15
+        ddf = zembra.dask.read_hit_objects(pattern, columns=["time", "kind", "length"], partition_size="100kB")
+        assert ddf.npartitions > 4
         got = ddf.groupby(["file", "kind"], observed=True).agg(
             objects=("time", "size"), last=("time", "max"), length=("length", "sum")).compute()
-        got_versions = zembra.dask.read_metadata(pattern, files_per_partition=50).groupby("version").agg(
+        got_versions = zembra.dask.read_metadata(pattern, partition_size="200kB").groupby("version").agg(
             files=("file", "size"), objects=("hit_objects", "sum")).compute()
         assert len(client.scheduler_info()["workers"]) == 2
         # An engine and a result handed to a worker choose its library there.
-        here = zembra.parse_file(objects["file"].iloc[0])
+        here = zembra.parse_file(metadata["path"].iloc[0])
         there = client.gather([client.submit(operator.attrgetter("variant"), zembra.load_engine()),
                                client.submit(operator.attrgetter("engine_variant"), here),
                                client.submit(zembra.Beatmap.to_dict, here)])
@@ -81,7 +94,7 @@ def test_groupby_over_an_archive_on_a_local_cluster_equals_pandas(archive):
     # combined: the groups are compared by name.
     def by_name(frame):
         flat = frame.reset_index()
-        flat[["file", "kind"]] = flat[["file", "kind"]].astype(str)
+        flat["kind"] = flat["kind"].astype(str)
         return flat.sort_values(["file", "kind"]).reset_index(drop=True)
 
     pd.testing.assert_frame_equal(by_name(got), by_name(expected))

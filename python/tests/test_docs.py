@@ -5,7 +5,7 @@ import importlib
 
 import pytest
 
-MODULES = ["zembra", "zembra._engine", "zembra._result", "zembra._tables", "zembra.dask"]
+MODULES = ["zembra", "zembra._result", "zembra._frames", "zembra._readers", "zembra._kinds", "zembra._sections", "zembra.dask"]
 
 
 @pytest.mark.parametrize("name", MODULES)

@@ -1,149 +1,186 @@
-"""pandas: frames of one result and the many-file readers."""
+"""pandas: the tables of one result and the many-file readers."""
+
+import os
+import warnings
 
 import numpy as np
 import pandas as pd
 import pytest
 
 import zembra
-from zembra import _tables
 
 from conftest import SEEDS
 
 
-def test_frames_have_readable_columns_and_categorical_kinds():
+def test_one_results_tables_are_built_on_access_with_signed_numbers():
     path = next(p for p in SEEDS if "v128" in p.name)
     m = zembra.parse_file(path)
     frames = m.frames()
-    assert list(frames) == list(m.ARRAY_NAMES)
+    assert list(frames) == list(m.ARRAY_NAMES) and "built: none yet" in repr(frames)
     objects = frames["hit_objects"]
-    assert list(objects.columns) == ["x", "y", "type", "hit_sound", "time", "end_time", "kind", "slider_index",
-                                     "new_combo", "combo_skip", "hit_sample_offset", "hit_sample_size"]
-    assert objects["kind"].dtype == pd.CategoricalDtype(["circle", "slider", "spinner", "hold"])
+    assert frames["hit_objects"] is objects and "built: hit_objects" in repr(frames)
+    assert list(objects.columns) == ["x", "y", "time", "end_time", "kind", "type", "hit_sound", "new_combo",
+                                     "combo_skip", "slider_index"]
+    assert objects["kind"].dtype == pd.CategoricalDtype(zembra.KIND_NAMES)
     assert (objects["kind"].cat.codes.to_numpy() == m.kinds).all()
     assert objects["new_combo"].dtype == bool and objects["x"].dtype == np.float32
-    assert (objects["hit_sample_offset"].to_numpy() == m.text_offsets("hit_sample")).all()
+    # A slider's end is not in the record (0 there, as to_dict keeps it): NaN here.
+    sliders_at = m.kinds == zembra.ObjectKind.SLIDER
+    assert sliders_at.any() and objects["end_time"][sliders_at].isna().all()
+    assert (objects["end_time"][~sliders_at] == m.hit_objects["end_time"][~sliders_at]).all()
+    assert {o["EndTime"] for o, slider in zip(m.to_dict()["HitObjects"], sliders_at) if slider} == {0.0}
+    # Counts and indices subtract as signed numbers.
     sliders = frames["sliders"]
+    assert ((sliders["point_count"] - 1) >= -1).all() and (objects["combo_skip"] - 2 < 0).any()
     assert sliders["curve_type"].tolist() == [c.decode() for c in m.sliders["curve_type"].tolist()]
-    assert {"edge_sounds_offset", "edge_sets_size", "length"} <= set(sliders.columns)
     # Each point and segment row knows its slider.
     for name, part in (("path_points", "points"), ("path_segments", "segments")):
         rows = frames[name].groupby("slider").size()
         for i in range(len(m.sliders)):
             assert rows.get(i, 0) == len(getattr(m.slider_points(i), part))
     assert frames["path_segments"]["type"].dtype == pd.CategoricalDtype(["B", "C", "L", "P"])
+    texts = m.frame("sliders", ["edge_sounds", "length"])
+    assert texts["edge_sounds"].tolist() == m.texts("edge_sounds").tolist()
 
     colours = zembra.parse(b"[Colours]\nCombo1: 255,128,0\nCombo2 : 1,2,3\n").frames()["combo_colours"]
     assert colours.to_dict("list") == {"colour": [0xFF8000, 0x010203], "red": [255, 1], "green": [128, 2],
                                        "blue": [0, 3]}
+    with pytest.raises(KeyError):
+        frames["objects"]
+    # Frames are pandas' own: writable, and the result's arrays stay as they were.
+    objects.loc[0, "x"] = -5.0
+    frames["timing_points"]["time"] += 1.0
+    assert objects["x"][0] == -5.0 and m.hit_objects["x"][0] != -5.0
+    with pytest.raises(ValueError, match="unknown column 'colour' of hit_objects"):
+        m.frame("hit_objects", ["colour"])
 
 
-def per_file_expectation(paths, columns):
-    """The frame read_hit_objects should give, built file by file from
-    single parses the plain pandas way."""
+def per_file_tables(paths, table, columns):
+    """The frame a reader should give: each file's own table, with its id."""
     parts = []
-    for path in paths:
-        m = zembra.parse_file(path)
-        o = m.hit_objects
-        slider = np.where(o["slider_index"] >= 0, o["slider_index"], 0)
-        has = o["slider_index"] >= 0
-        pick = (lambda f, fill: np.where(has, m.sliders[f][slider], fill)) if len(m.sliders) else (
-            lambda f, fill: np.full(len(o), fill))
-        data = {"file": [str(path)] * len(o), "x": o["x"], "y": o["y"], "time": o["time"],
-                "end_time": o["end_time"], "kind": pd.Categorical.from_codes(m.kinds, zembra.KIND_NAMES),
-                "type": o["type"], "hit_sound": o["hit_sound"], "new_combo": o["new_combo"] == 1,
-                "combo_skip": o["combo_skip"], "slider_index": o["slider_index"],
-                "curve_type": [c.decode() if c else None for c in pick("curve_type", b"").tolist()],
-                "slides": pick("slides", 0).astype(np.int32), "length": pick("length", np.nan),
-                "point_count": pick("point_count", 0).astype(np.uint32),
-                "segment_count": pick("segment_count", 0).astype(np.uint32), "hit_sample": m.texts("hit_sample")}
-        parts.append(pd.DataFrame({c: data[c] for c in ["file"] + columns}))
-    frame = pd.concat(parts, ignore_index=True)
-    frame["file"] = pd.Categorical(frame["file"], categories=[str(p) for p in paths])
-    for c in ("kind", "curve_type"):
-        if c in columns:
-            frame[c] = frame[c].astype(_tables._KIND_DTYPE if c == "kind" else _tables._CURVE_DTYPE)
-    return frame
+    for i, path in enumerate(paths):
+        frame = zembra.parse_file(path).frame(table, columns)
+        frame.insert(0, "file", np.full(len(frame), i, np.int32))
+        parts.append(frame)
+    return pd.concat(parts, ignore_index=True)
 
 
-def test_read_hit_objects_is_the_per_file_parses_on_any_thread_count(corpus, tmp_path, monkeypatch):
-    # Every frame here is small: build even these on the threads.
-    monkeypatch.setattr(_tables, "_PARALLEL_FRAME_ROWS", 0)
+def test_every_table_across_files_is_the_per_file_tables(corpus, tmp_path):
     (tmp_path / "empty.txt").write_bytes(b"")
     paths = corpus[:12] + [tmp_path / "empty.txt"] + corpus[12:] + [
         p for p in SEEDS if "v128" in p.name or "holds" in p.name]
-    every = list(zembra.HIT_OBJECT_COLUMNS)
-    expected = per_file_expectation(paths, every)
-    frames = []
-    # With the text column each file's result is kept a moment; without,
-    # only its arrays are copied out.
-    for columns in (every, every[:-1]):
-        for threads in (1, 3):
-            frame = zembra.read_hit_objects(paths, columns=columns, threads=threads)
-            pd.testing.assert_frame_equal(frame, expected[["file"] + columns])
-            frames.append(frame)
-    default = zembra.read_hit_objects([str(p) for p in paths])
-    assert list(default.columns) == ["file"] + list(zembra.HIT_OBJECT_COLUMNS[:10])
-    pd.testing.assert_frame_equal(default, expected[default.columns])
+    for table in zembra.TABLE_NAMES:
+        every = list(zembra.read_table(paths[:1], table, columns=None).columns[1:]) + [
+            c for c in ("curve_type", "slides", "length", "point_count", "segment_count", "hit_sample",
+                        "edge_sounds", "edge_sets") if c in _all_columns(table)]
+        for columns in (None, every):
+            expected = per_file_tables(paths, table, columns)
+            for threads in (1, 3):
+                got = zembra.read_table(paths, table, columns, threads=threads)
+                pd.testing.assert_frame_equal(got, expected, obj=f"{table} {columns} {threads}")
+            empty = zembra.read_table([], table, columns)
+            assert len(empty) == 0 and list(empty.dtypes) == list(expected.dtypes)
+    default = zembra.read_hit_objects(paths)
     assert default.attrs == {"engine_variant": "avx2", "engine_library": zembra.load_engine().library}
     # The memory the files' copies pass through is used again by the next
     # read: no frame may hold on to it.
-    for frame in frames:
-        pd.testing.assert_frame_equal(frame, expected[frame.columns])
+    again = zembra.read_hit_objects(paths)
+    zembra.read_table(paths, "sliders")
+    pd.testing.assert_frame_equal(default, again)
 
 
-def test_the_frame_is_the_same_without_pandas_internals(corpus, monkeypatch):
-    columns = ["x", "time", "kind", "length", "new_combo", "curve_type", "y"]
-    fast = zembra.read_hit_objects(corpus[:5], columns=columns)
-    # The plain columns are views of the gathered records: no field was
-    # copied out of them.
-    x, y, time, new_combo = (fast[c].to_numpy() for c in ("x", "y", "time", "new_combo"))
-    assert np.may_share_memory(x, y) and np.may_share_memory(x, time) and np.may_share_memory(x, new_combo)
-
-    def refuse(*args, **kwargs):
-        raise TypeError("changed")
-
-    monkeypatch.setattr("pandas.core.internals.api.make_block", refuse)
-    pd.testing.assert_frame_equal(zembra.read_hit_objects(corpus[:5], columns=columns), fast)
+def _all_columns(table):
+    from zembra import _frames
+    return _frames.ALL_COLUMNS[table]
 
 
 def test_metadata_is_each_files_members_and_counts(corpus):
-    objects, metadata = zembra.read_hit_objects(corpus, threads=2, with_metadata=True)
+    objects, metadata, files = zembra.read_hit_objects(corpus, threads=2, with_metadata=True, with_files=True)
     assert list(metadata.columns) == list(zembra.METADATA_COLUMNS)
+    assert list(files.columns) == list(zembra.FILES_COLUMNS)
     pd.testing.assert_frame_equal(metadata, zembra.read_metadata(corpus, threads=1))
     for row, path in zip(metadata.itertuples(index=False), corpus):
         m = zembra.parse_file(path)
-        assert (row.file, row.title, row.version, row.circle_size, row.beatmap_id) == (
+        assert (row.path, row.title, row.version, row.circle_size, row.beatmap_id) == (
             str(path), m.title, m.version, m.circle_size, m.beatmap_id)
         assert (row.hit_objects, row.sliders, row.holds, row.timing_points, row.bytes) == (
             len(m.hit_objects), len(m.sliders), int((m.kinds == 3).sum()), len(m.timing_points), len(m.input))
+    assert files["file"].tolist() == list(range(len(corpus))) and files["header"].all()
+    assert files["error"].isna().all() and (files["bytes"] == metadata["bytes"]).all()
     counts = objects.groupby("file").size()
     assert (counts.to_numpy() == metadata["hit_objects"].to_numpy()).all()
 
 
-def test_paths_globs_and_directories(corpus, tmp_path):
+def test_paths_globs_directories_and_names(corpus, tmp_path):
     directory = corpus[0].parent
     by_glob = zembra.read_metadata(str(directory / "map-*.txt"))
-    assert by_glob["file"].tolist() == [str(p) for p in corpus if p.name.startswith("map-")]
+    assert by_glob["path"].tolist() == [str(p) for p in corpus if p.name.startswith("map-")]
     assert len(zembra.read_metadata(directory)) == len(list(directory.iterdir()))
-    # A file named twice (here once by a glob, once by name) is read twice
-    # and is one category of the file column.
+    assert zembra.read_metadata(directory, name=["extra-*", "*-0001.txt"])["path"].map(
+        os.path.basename).tolist() == ["extra-mode3.txt", "extra-v128.txt", "map-0001.txt"]
+    # A file named twice is read twice, under two ids.
     twice = [corpus[0], corpus[1], corpus[0]]
     frame = zembra.read_hit_objects(twice, columns=["time"], threads=2)
-    assert frame["file"].cat.categories.tolist() == [str(corpus[0]), str(corpus[1])]
-    single = zembra.read_hit_objects(corpus[:2], columns=["time"])
-    first = single[single["file"] == str(corpus[0])]
-    assert frame["time"].tolist() == single["time"].tolist() + first["time"].tolist()
-    assert zembra.read_metadata(twice)["file"].tolist() == [str(p) for p in twice]
-    empty = zembra.read_hit_objects([], columns=["time", "kind"])
-    assert len(empty) == 0 and list(empty.dtypes) == [pd.CategoricalDtype([]), np.float64, _tables._KIND_DTYPE]
+    single = zembra.read_hit_objects(corpus[:1], columns=["time"])
+    assert frame[frame.file == 2]["time"].tolist() == single["time"].tolist()
+    assert zembra.read_metadata(twice)["path"].tolist() == [str(p) for p in twice]
+
+
+def test_a_song_folder_of_maps_noise_and_trouble(corpus, tmp_path):
+    """Beatmaps beside audio-like bytes, a FIFO, a link loop, a file that
+    cannot be read and a missing one: the walk takes regular files only,
+    and each policy says what happens to the ones that cannot be read."""
+    folder = tmp_path / "song"
+    (folder / "sub").mkdir(parents=True)
+    maps = [folder / "a.txt", folder / "sub" / "b.txt"]
+    for target, source in zip(maps, corpus):
+        target.write_bytes(source.read_bytes())
+    (folder / "audio.bin").write_bytes(bytes(range(256)) * 64)
+    os.mkfifo(folder / "pipe")
+    os.symlink("loop", folder / "loop")
+    locked = folder / "locked.txt"
+    locked.write_bytes(corpus[2].read_bytes())
+    locked.chmod(0)
+    readable = os.access(locked, os.R_OK)  # root reads it anyway
+    inputs = [folder, tmp_path / "missing.txt"]
+    expected = per_file_tables(maps, "hit_objects", None)
+
+    frame, files = zembra.read_table(inputs, "hit_objects", require_header=True, on_error="record",
+                                     with_files=True)
+    names = [os.path.relpath(p, folder) if p.startswith(str(folder)) else "missing" for p in files.path]
+    assert names == ["a.txt", "audio.bin", "locked.txt", "loop", "sub/b.txt", "missing"]
+    errors = dict(zip(names, files.error))
+    assert "Too many levels of symbolic links" in errors["loop"] and "missing.txt" in errors["missing"]
+    assert (errors["locked.txt"] is None) == readable
+    assert files.header.tolist() == [True, False, readable, False, True, False]
+    ids = files.file[files.path.isin([str(p) for p in maps])].tolist()
+    pd.testing.assert_frame_equal(frame[frame.file.isin(ids)].reset_index(drop=True),
+                                  expected.assign(file=expected.file.map(dict(enumerate(ids))).astype(np.int32)))
+    assert set(frame.file) <= set(ids) | ({2} if readable else set())
+
+    with pytest.warns(zembra.ReadWarning, match="could not be read and were left out"):
+        skipped = zembra.read_table(inputs, "hit_objects", require_header=True)
+    pd.testing.assert_frame_equal(skipped, frame)
+    with pytest.raises(OSError, match="Too many levels of symbolic links"):
+        zembra.read_table(inputs, "hit_objects", on_error="raise")
+    with pytest.raises(FileNotFoundError, match="missing.txt"):
+        zembra.read_metadata([maps[0], tmp_path / "missing.txt"], on_error="raise")
+    # Without the header rule every readable file is a row of the files,
+    # the noise an empty map.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", zembra.ReadWarning)
+        metadata = zembra.read_metadata(folder)
+    assert (metadata.path.map(os.path.basename) == "audio.bin").sum() == 1
 
 
 @pytest.mark.parametrize("call, error, message", [
     (lambda p: zembra.read_hit_objects(p, columns=["time", "colour"]), ValueError, "unknown column 'colour'"),
     (lambda p: zembra.read_hit_objects(p, columns=[3]), TypeError, "must be a str"),
     (lambda p: zembra.read_hit_objects(p, threads=0), ValueError, "threads must be a positive int"),
-    (lambda p: zembra.read_hit_objects(p + ["missing.txt"]), FileNotFoundError, "missing.txt"),
-    (lambda p: zembra.read_metadata("nothing/*.txt"), FileNotFoundError, "no file matches"),
+    (lambda p: zembra.read_table(p, "objects"), ValueError, "unknown table 'objects'"),
+    (lambda p: zembra.read_table(p, "breaks", on_error="ignore"), ValueError, "on_error must be one of"),
+    (lambda p: zembra.read_metadata("nothing/*.txt", on_error="raise"), OSError, "no file matches"),
+    (lambda p: zembra.read_metadata(p, name=3), TypeError, "glob pattern"),
     (lambda p: zembra.read_metadata(42), TypeError, "not int"),
     (lambda p: zembra.read_metadata([p[0], None]), TypeError, "not NoneType"),
 ])

@@ -65,17 +65,19 @@ def test_sections_limit_what_is_read_as_in_the_tool(dump_tool, corpus):
 
 def test_text_that_is_not_utf8_reads_as_the_tool_writes_it(dump_tool, tmp_path):
     # A valid two-byte sequence, a lone continuation byte, a truncated
-    # three-byte sequence, a surrogate's encoding, an overlong '/'.
+    # three-byte sequence (one U+FFFD), a surrogate's encoding and an
+    # overlong '/' (one U+FFFD per byte).
     title = b"Caf\xc3\xa9 \x80 \xe2\x82 \xed\xa0\x80 \xc0\xaf!"
     data = (b"[Metadata]\nTitle:" + title + b"\nVersion:ok\n[HitObjects]\n"
             b"1,2,3,1,0,0:0:0:0:\xff.wav\n4,5,6,2,0,L|7:8,1,9,2|\xfe,0:0|0:0,0:0:0:0:\n")
     path = tmp_path / "latin.txt"
     path.write_bytes(data)
     m = zembra.parse(data)
-    assert m.title == "Café \x80 \xe2\x82 \xed\xa0\x80 \xc0\xaf!"
+    assert m.title == "Café \ufffd \ufffd \ufffd\ufffd\ufffd \ufffd\ufffd!"
     assert m.raw("title") == title and m.raw("tags") is None and m.tags is None
-    assert m.hit_sample(0) == "0:0:0:0:\xff.wav" and m.hit_sample(0, raw=True) == b"0:0:0:0:\xff.wav"
-    assert m.edge_sounds(0) == "2|\xfe" and m.edge_sets(0, raw=True) == b"0:0|0:0"
+    assert m.hit_sample(0) == "0:0:0:0:\ufffd.wav" and m.hit_sample(0, raw=True) == b"0:0:0:0:\xff.wav"
+    assert m.edge_sounds(0) == "2|\ufffd" and m.edge_sets(0, raw=True) == b"0:0|0:0"
+    assert m.to_dict()["Title"] == m.title
     assert_same_json(m.to_dict(), dump_json(dump_tool, path))
 
 

@@ -17,7 +17,7 @@ from conftest import BUILD_DIR
 MIRRORS = {"StrView": L.StrView, "OutArray": L.OutArray, "BreakPeriod": L.BreakPeriod,
            "TimingPoint": L.TimingPoint, "HitObject": L.HitObject, "Slider": L.Slider,
            "PathSegment": L.PathSegment, "PathPoint": L.PathPoint, "EngineInterface": L.EngineInterface,
-           "ZembraCapacities": L.ZembraCapacities, "Beatmap": L.Beatmap}
+           "ZembraCapacities": L.ZembraCapacities, "Beatmap": L.BeatmapRecord}
 
 # The class of a member's C type, as the table prints it, and the ctypes
 # types that match it.

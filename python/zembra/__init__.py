@@ -44,37 +44,46 @@ Threads: parses may run on many threads at once; reading, sizing and parsing
 run without the GIL.
 """
 
-from . import _layout
-from ._engine import SECTION_NAMES, Engine, section_mask
+from . import _layout, _library, _sections
+from ._engine import Engine
+from ._engine import load_engine as _load_engine
 from ._errors import LibraryNotFoundError, UnsupportedProcessorError, ZembraError
-from ._library import load_engine as _load_engine
-from ._result import KIND_NAMES, Beatmap, ObjectKind, SliderPath, object_kinds
+from ._kinds import KIND_NAMES, ObjectKind, object_kinds
+from ._result import Beatmap, SliderPath
+from ._sections import section_mask
 from ._version import __version__
 
 __all__ = [
     "parse", "parse_file", "load_engine", "cpu_supports_avx2", "Engine", "Beatmap", "ObjectKind", "SliderPath",
-    "object_kinds", "KIND_NAMES", "DTYPES", "SECTION_NAMES", "section_mask", "to_pandas", "read_hit_objects",
-    "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS", "ZembraError", "LibraryNotFoundError",
-    "UnsupportedProcessorError",
+    "object_kinds", "KIND_NAMES", "DTYPES", "SECTION_NAMES", "section_mask", "to_pandas", "read_table",
+    "read_hit_objects", "read_metadata", "TABLE_NAMES", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS", "FILES_COLUMNS",
+    "ReadWarning", "ZembraError", "LibraryNotFoundError", "UnsupportedProcessorError",
 ]
 
 #: The dtype of each array of a :class:`Beatmap`, by array name.
 DTYPES = dict(_layout.DTYPES)
 
 # The pandas side is imported on first use, so that ``import zembra`` costs
-# NumPy alone.
-_PANDAS_NAMES = {"to_pandas", "read_hit_objects", "read_metadata", "HIT_OBJECT_COLUMNS", "METADATA_COLUMNS"}
+# NumPy alone; the section names come from the helper, loaded on first use.
+_FRAME_NAMES = {"to_pandas"}
+_READER_NAMES = {"read_table", "read_hit_objects", "read_metadata", "TABLE_NAMES", "HIT_OBJECT_COLUMNS",
+                 "METADATA_COLUMNS", "FILES_COLUMNS", "ReadWarning"}
 
 
 def __getattr__(name):
-    if name in _PANDAS_NAMES:
-        from . import _tables
-        return getattr(_tables, name)
+    if name in _FRAME_NAMES:
+        from . import _frames
+        return getattr(_frames, name)
+    if name in _READER_NAMES:
+        from . import _readers
+        return getattr(_readers, name)
+    if name == "SECTION_NAMES":
+        return _sections.section_names()
     raise AttributeError(f"module 'zembra' has no attribute {name!r}")
 
 
 def __dir__():
-    return sorted(set(globals()) | _PANDAS_NAMES)
+    return sorted(set(globals()) | _FRAME_NAMES | _READER_NAMES | {"SECTION_NAMES"})
 
 
 def load_engine(library=None):
@@ -142,15 +151,4 @@ def cpu_supports_avx2():
     """Whether this processor and operating system run the AVX2 engine
     library, as the host helper checks it (``ZEMBRA_ASSUME_NO_AVX2=1`` makes
     it say no, and the default engine then the baseline library)."""
-    from ._library import find_helper
-    return bool(find_helper().lib.zembra_cpu_supports_avx2())
-
-
-def _pickled_parse(data, mask, path, library):
-    # ``library`` is what the parse asked for, None for the default, which
-    # this process chooses for its own processor. A library given there but
-    # missing here gives way to the default: the libraries' results are the
-    # same.
-    import os
-    engine = _load_engine(library if library and os.path.exists(library) else None)
-    return engine._parse_bytes(data, mask, path)
+    return bool(_library.find_helper().lib.zembra_cpu_supports_avx2())

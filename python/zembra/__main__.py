@@ -13,17 +13,31 @@ line on standard error. Exit status: 0, 1 when an input could not be read
 import argparse
 import math
 import os
+import re
 import sys
 
 import zembra
+from zembra._listing import list_files
 
 
 def _text(value):
-    # The tool prints text members with printf's %s: the bytes up to the
-    # first NUL byte, "-" for a member the file does not set.
+    # Text as it is, control bytes escaped, "-" for a member the file does
+    # not set.
     if value is None:
         return b"-"
-    return value.split(b"\0", 1)[0]
+    return escape(value)
+
+
+_NAMED = {0x09: b"\\t", 0x0A: b"\\n", 0x0D: b"\\r"}
+_CONTROL = re.compile(rb"[\x00-\x1f\x7f]")
+
+
+def escape(data):
+    """``data`` with every control byte (and NUL) written as ``\\n``,
+    ``\\t``, ``\\r`` or ``\\xHH``: human-readable output never hands a
+    terminal a control sequence from a file, nor splits a row at a line
+    break in a name."""
+    return _CONTROL.sub(lambda m: _NAMED.get(m[0][0]) or b"\\x%02x" % m[0][0], data)
 
 
 def _g(value):
@@ -74,77 +88,88 @@ def table_row(m, shown):
 
 
 def table_error_row(shown, why):
-    return _ROW % ((b"-",) * 8) + shown + b"  error: " + why.encode(errors="surrogateescape") + b"\n"
-
-
-def _list_directory(directory, shown, out):
-    # Every regular file below ``directory`` (a link to one counts; a link
-    # to a directory is not followed), sorted by name within each directory.
-    try:
-        with os.scandir(directory) as it:
-            entries = []
-            for e in it:
-                try:
-                    is_dir = e.is_dir(follow_symlinks=False)
-                    if is_dir or e.is_file():
-                        entries.append((os.fsencode(e.name), e.name, e.path, is_dir))
-                except OSError:
-                    continue
-    except OSError as error:
-        out.append((shown, f"cannot list {shown}: {os.strerror(error.errno) if error.errno else error}"))
-        return
-    prefix = shown if shown.endswith("/") else shown + "/"
-    for _, name, path, is_dir in sorted(entries):
-        if is_dir:
-            _list_directory(path, prefix + name, out)
-        else:
-            out.append((prefix + name, None))
+    return _ROW % ((b"-",) * 8) + shown + b"  error: " + escape(why.encode(errors="surrogateescape")) + b"\n"
 
 
 def list_inputs(inputs):
     """(path, error or None) for every file the inputs name, directories
-    expanded."""
+    expanded (regular files only; an entry that cannot be looked at is one
+    error)."""
     out = []
     for item in inputs:
         if item != "-" and os.path.isdir(item):
-            _list_directory(item, item, out)
+            out.extend(list_files(item))
         else:
             out.append((item, None))
     return out
 
 
 class _Output:
+    """Standard output that may be closed, full or a pipe nobody reads:
+    the first failure ends the writing, and ``close`` tells."""
+
     def __init__(self):
-        self.out = sys.stdout.buffer
-        self.ok = True
+        stdout = sys.stdout
+        self.out = getattr(stdout, "buffer", None)
+        self.failure = None if self.out is not None else "standard output is closed"
+
+    @property
+    def ok(self):
+        return self.failure is None
 
     def write(self, data):
         if self.ok:
             try:
                 self.out.write(data)
-            except BrokenPipeError:
-                self.ok = False
+            except (OSError, ValueError) as error:
+                self._failed(error)
+
+    def _failed(self, error):
+        if not isinstance(error, BrokenPipeError):
+            self.failure = f"cannot write to standard output: {getattr(error, 'strerror', None) or error}"
+        else:
+            self.failure = ""  # nobody reads any more: no message
+        # What is left unwritten goes nowhere, so that the interpreter's own
+        # flush at exit does not fail again.
+        try:
+            os.dup2(os.open(os.devnull, os.O_WRONLY), self.out.fileno())
+        except (OSError, ValueError):
+            pass
 
     def close(self):
         if self.ok:
             try:
                 self.out.flush()
-            except BrokenPipeError:
-                self.ok = False
-        if not self.ok:
-            # Nobody reads any more: what is left unwritten goes nowhere, so
-            # that the interpreter's own flush at exit does not fail again.
-            os.dup2(os.open(os.devnull, os.O_WRONLY), self.out.fileno())
+            except (OSError, ValueError) as error:
+                self._failed(error)
+        if self.failure:
+            _complain(self.failure)
         return self.ok
+
+
+def _complain(message):
+    # Standard error may be closed too: then nothing can be said.
+    try:
+        print(f"python -m zembra: {escape(message.encode(errors='surrogateescape')).decode(errors='replace')}",
+              file=sys.stderr)
+    except (OSError, ValueError, AttributeError):
+        pass
 
 
 def _parse(engine, path, sections):
     """(result, None) or (None, why), ``why`` as the host helper says it."""
     try:
         return engine.parse(sys.stdin.buffer.read() if path == "-" else path, sections), None
-    except OSError as error:
-        why = None if path == "-" else engine._failure_message(path, zembra.section_mask(sections))
-        return None, why or f"cannot read {path}: {error.strerror or error}"
+    except (OSError, MemoryError, ValueError) as error:
+        why = getattr(error, "zembra_message", None)
+        return None, why or f"cannot read {path}: {getattr(error, 'strerror', None) or error}"
+
+
+def _section_names():
+    try:
+        return ", ".join(zembra.SECTION_NAMES)
+    except zembra.ZembraError:
+        return "the names the host helper gives"
 
 
 def main(argv=None):
@@ -154,41 +179,48 @@ def main(argv=None):
     parser.add_argument("files", nargs="+", metavar="FILE", help="beatmap file or directory ('-' for standard "
                         "input)")
     parser.add_argument("--sections", default="all", metavar="LIST",
-                        help="comma-separated sections to parse: " + ", ".join(zembra.SECTION_NAMES)
-                        + ", or all (default: all)")
+                        help="comma-separated sections to parse: " + _section_names() + ", or all (default: all)")
     parser.add_argument("--library", metavar="PATH", help="engine library to load (default: the one beside the "
                         "helper for this processor, AVX2 or baseline)")
     args = parser.parse_args(argv)
     if args.files.count("-") > 1:
         parser.error("standard input (-) can be read only once")
     try:
+        engine = zembra.load_engine(args.library)
         zembra.section_mask(args.sections)
     except ValueError as error:
         parser.error(str(error))
-
-    try:
-        engine = zembra.load_engine(args.library)
     except (zembra.ZembraError, OSError) as error:
-        print(f"python -m zembra: {error}", file=sys.stderr)
+        _complain(str(error))
         return 1
+    try:
+        return _run(engine, args)
+    except KeyboardInterrupt:
+        return 130
+
+
+def _run(engine, args):
     out = _Output()
+    if not out.ok:
+        out.close()
+        return 1
     failed = False
     if len(args.files) == 1 and (args.files[0] == "-" or not os.path.isdir(args.files[0])):
         m, why = _parse(engine, args.files[0], args.sections)
         if m is None:
-            print(f"python -m zembra: {why}", file=sys.stderr)
+            _complain(why)
             return 1
         out.write(summary(m) + b"engine library   " + engine.variant.encode() + b"\n")
     else:
         out.write(table_header())
         for path, why in list_inputs(args.files):
-            shown = os.fsencode(path)
+            shown = escape(os.fsencode(path))
             m = None
             if why is None:
                 m, why = _parse(engine, path, args.sections)
             if m is None:
                 failed = True
-                print(f"python -m zembra: {why}", file=sys.stderr)
+                _complain(why)
                 out.write(table_error_row(shown, why))
             else:
                 out.write(table_row(m, shown))

@@ -2,59 +2,18 @@
 
 import ctypes
 import os
+import threading
 
 import numpy as np
 
 from . import _layout as L
 from . import _library
 from ._result import Beatmap
+from ._sections import section_mask
 
-__all__ = ["Engine", "SECTION_NAMES", "section_mask"]
+__all__ = ["Engine", "load_engine"]
 
-# Section names as the tools take them, with their bits.
-SECTION_NAMES = ("General", "Editor", "Metadata", "Difficulty", "Events", "TimingPoints", "Colours",
-                 "HitObjects", "Unknown")
-_SECTION_BITS = {name: 1 << (i + 1) for i, name in enumerate(SECTION_NAMES)}
-ALL_SECTIONS = 0x3FE
-
-_masks = {"all": ALL_SECTIONS}
 _ARRAYS = {name: (c_name, L.DTYPES[name]) for c_name, name, _ in L.ARRAYS}
-
-
-def section_mask(sections):
-    """The section mask for ``sections``: ``"all"``, one name, a
-    comma-separated string of names, or an iterable of names.
-
-    >>> section_mask("HitObjects") == 1 << 8
-    True
-    """
-    if isinstance(sections, str):
-        mask = _masks.get(sections)
-        if mask is not None:
-            return mask
-        names = sections.split(",")
-    elif isinstance(sections, (bytes, bytearray)) or sections is None:
-        raise TypeError(f"sections must be a name, an iterable of names or 'all', not {type(sections).__name__}")
-    else:
-        try:
-            names = list(sections)
-        except TypeError:
-            raise TypeError("sections must be a name, an iterable of names or 'all', "
-                            f"not {type(sections).__name__}") from None
-    mask = 0
-    for name in names:
-        if not isinstance(name, str):
-            raise TypeError(f"a section name must be a str, not {type(name).__name__}")
-        name = name.strip()
-        if name == "all":
-            mask |= ALL_SECTIONS
-        elif name in _SECTION_BITS:
-            mask |= _SECTION_BITS[name]
-        elif name:
-            raise ValueError(f"unknown section name {name!r}; the names are {', '.join(SECTION_NAMES)} and 'all'")
-    if isinstance(sections, str) and len(_masks) < 256:
-        _masks[sections] = mask
-    return mask
 
 
 def read_input(data):
@@ -82,11 +41,6 @@ def read_input(data):
     except TypeError:
         raise TypeError("parse() takes bytes, bytearray, memoryview, a path (str or os.PathLike) or a binary "
                         f"file, not {type(data).__name__}") from None
-
-
-def read_file(path):
-    with open(path, "rb", buffering=0) as f:
-        return f.readall()
 
 
 class Engine:
@@ -122,6 +76,7 @@ class Engine:
         self._result_input = held.zembra_result_input
         self._result_capacities = held.zembra_result_capacities
         self._result_free = held.zembra_result_free
+        self._result_has_header = held.zembra_result_has_format_header
         self._defaults = helper.defaults
         self._masks = {}
         return self
@@ -133,23 +88,24 @@ class Engine:
         # Pickles as the request, not as the library it resolved to: the
         # default engine (None) is chosen again by the processor on the
         # other side, which may lack the AVX2 this one has.
-        return (_library.load_engine, (self._request,))
+        return (_load_requested, (self._request,))
 
     def parse(self, data, sections="all"):
         """Parse ``data`` (see :func:`zembra.parse`) with this engine."""
         if isinstance(data, (str, os.PathLike)):
+            if isinstance(data, str) and "\n" in data and not os.path.lexists(data):
+                raise TypeError("a str is taken as a path, and no file of this name (which holds line breaks) "
+                                "exists: to parse text, pass bytes (text.encode())")
             return self.parse_file(data, sections)
         raw, path = read_input(data)
         return self._parse_bytes(raw, section_mask(sections), path)
 
     def parse_file(self, path, sections="all"):
         """Parse the file at ``path`` (see :func:`zembra.parse_file`)."""
-        if not isinstance(path, (str, bytes, os.PathLike)):
-            raise TypeError(f"parse_file() takes a path (str or os.PathLike), not {type(path).__name__}")
-        path = os.fsdecode(os.fspath(path))
-        if "\n" in path or "\0" in path:
-            raise TypeError("a str is taken as a path, and this one holds line breaks or NUL bytes: "
-                            "to parse text, pass bytes (text.encode())")
+        if type(path) is not str:
+            if not isinstance(path, (str, bytes, os.PathLike)):
+                raise TypeError(f"parse_file() takes a path (str or os.PathLike), not {type(path).__name__}")
+            path = os.fsdecode(os.fspath(path))
         return self._parse_path(path, section_mask(sections))
 
     def _mask_value(self, mask):
@@ -168,53 +124,51 @@ class Engine:
         block = np.empty(self._capacity_bytes(capacities) + 8, np.uint8)
         address = block.__array_interface__["data"][0]
         skip = -address % 8  # NumPy's blocks are 16-byte aligned; be sure anyway
-        record = L.Beatmap.from_buffer_copy(self._defaults)
+        record = L.BeatmapRecord.from_buffer_copy(self._defaults)
         self._attach_arrays(record, capacities, address + skip)
         self._parse_fn(L.StrView(base, size), record, self._mask_value(mask))
         return Beatmap._new(record, block, address, data, base, mask, path, self)
 
-    def _parse_path(self, path, mask):
-        # The helper reads, sizes, allocates and parses in one call without
-        # the GIL; the result then owns that memory, and the arrays view it.
+    def _open(self, path, mask):
+        """The helper's result for the file at ``path`` (read, sized and
+        parsed in one call without the GIL), or the error that says why not."""
         owned = ctypes.c_void_p()
-        name = _helper_path(path)
+        name = os.fsencode(path) if path != "-" else b"./-"  # the helper reads standard input for "-"
+        if b"\0" in name:
+            raise ValueError("a path cannot hold a NUL byte")
         if self._parse_file(self._handle, name, mask, ctypes.byref(owned), None, 0) != 0:
-            read_file(path)  # raises the OSError that says why (FileNotFoundError, ...)
-            raise OSError(f"cannot parse {path}")
+            # Again, for the helper's message (a failure costs the read twice).
+            message = ctypes.create_string_buffer(_ERROR_SIZE)
+            status = self._parse_file(self._handle, name, mask, ctypes.byref(owned), message, _ERROR_SIZE)
+            if status == 0:
+                return owned
+            raise _failure(path, status, message.value.decode(errors="replace"))
+        return owned
+
+    def _parse_path(self, path, mask):
+        # The result owns the memory the helper allocated; the arrays and
+        # the input are views of it, made when first asked for.
+        owned = self._open(path, mask)
         owner = _Owned(owned.value, self._result_free)
-        record = L.Beatmap.from_address(self._result_beatmap(owned))
-        capacities = self._result_capacities(owned).contents
-        start, end = None, None
-        for c_name, name, _ in L.ARRAYS:
-            items = getattr(record, c_name).items
-            if items:
-                extent = items + getattr(capacities, c_name) * L.DTYPES[name].itemsize
-                start = items if start is None else min(start, items)
-                end = extent if end is None else max(end, extent)
-        memory = _foreign(start or 0, (end or 0) - (start or 0), owner)
-        view = self._result_input(owned)
-        data = _foreign(view.data or 0, view.size, owner)
-        return Beatmap._new(record, memory, start or 0, data, view.data or 0, mask, path, self, owner)
+        record = L.BeatmapRecord.from_address(self._result_beatmap(owned))
+        return Beatmap._new(record, None, 0, None, None, mask, path, self, owner)
 
     def _parse_copies(self, path, mask, names, copy):
-        """Copies of the arrays ``names`` (``"hit_objects"``, ...) of the
-        file at ``path``, made by ``copy(address, size, dtype)``, the
-        helper's result freed at once: what the many-file readers keep of a
-        file when they need no text, with little Python work per file (it
-        holds the GIL)."""
-        owned = ctypes.c_void_p()
-        name = _helper_path(path)
-        if self._parse_file(self._handle, name, mask, ctypes.byref(owned), None, 0) != 0:
-            read_file(path)  # raises the OSError that says why
-            raise OSError(f"cannot parse {path}")
+        """(copies of the arrays ``names`` (``"hit_objects"``, ...) of the
+        file at ``path``, made by ``copy(address, size, dtype)``, whether it
+        has the format's header line, its size in bytes), the helper's
+        result freed at once: what the many-file readers keep of a file when
+        they need no text, with little Python work per file (it holds the
+        GIL)."""
+        owned = self._open(path, mask)
         try:
-            record = L.Beatmap.from_address(self._result_beatmap(owned))
+            record = L.BeatmapRecord.from_address(self._result_beatmap(owned))
             copies = []
             for name in names:
                 c_name, dtype = _ARRAYS[name]
                 array = getattr(record, c_name)
                 copies.append(copy(array.items, array.count * dtype.itemsize, dtype))
-            return copies
+            return copies, bool(self._result_has_header(owned)), self._result_input(owned).size
         finally:
             self._result_free(owned)
 
@@ -222,44 +176,83 @@ class Engine:
         """The host helper's one-line message for a file it cannot parse
         (``"cannot open PATH: No such file or directory"``), as the C tools
         print it; None when the file parses."""
-        owned = ctypes.c_void_p()
-        message = ctypes.create_string_buffer(1024)
-        name = _helper_path(path)
-        if self._parse_file(self._handle, name, mask, ctypes.byref(owned), message, len(message)) == 0:
-            self._result_free(owned)
+        try:
+            self._result_free(self._open(path, mask))
             return None
-        return message.value.decode(errors="surrogateescape")
+        except (OSError, MemoryError) as error:
+            return error.zembra_message
 
 
-def _helper_path(path):
-    # The helper reads standard input for "-": a file of that name is "./-".
-    return os.fsencode(os.path.join(".", path) if path == "-" else path)
+_ERROR_SIZE = 1024  # ZEMBRA_ERROR_SIZE: every message of the helper fits
+_ZEMBRA_ERROR_MEMORY = 4
+
+
+def _failure(path, status, message):
+    """The exception for a file the helper could not parse: the OSError that
+    opening it gives (FileNotFoundError, PermissionError, ...), else one
+    with the helper's message; MemoryError when memory ran out. Each keeps
+    the helper's one-line message (which names the file and the cause) as
+    ``zembra_message``."""
+    if status == _ZEMBRA_ERROR_MEMORY:
+        error = MemoryError(message)
+    else:
+        try:
+            with open(path, "rb", buffering=0) as f:
+                f.read(1)
+            error = OSError(message)
+        except OSError as opened:
+            error = opened
+    error.zembra_message = message
+    return error
 
 
 class _Owned:
     """A result the helper allocated, freed when the last view of it goes."""
 
-    __slots__ = ("_pointer", "_free")
+    __slots__ = ("pointer", "_free")
 
     def __init__(self, pointer, free):
-        self._pointer, self._free = pointer, free
+        self.pointer, self._free = pointer, free
 
     def __del__(self):
-        self._free(self._pointer)
+        self._free(self.pointer)
 
 
-class _Foreign:
-    # Memory NumPy may view through the array interface; the view keeps this
-    # object, and so the owner, alive.
-    __slots__ = ("__array_interface__", "_owner")
-
-    def __init__(self, address, size, owner):
-        self.__array_interface__ = {"data": (address, True), "shape": (size,), "typestr": "|u1", "version": 3}
-        self._owner = owner
+_engines = {}
+_lock = threading.Lock()
 
 
-def _foreign(address, size, owner):
-    """A read-only uint8 array over ``size`` bytes at ``address``."""
-    if size == 0 or address == 0:
-        return np.empty(0, np.uint8)
-    return np.asarray(_Foreign(address, size, owner))
+def load_engine(library=None):
+    """The engine for ``library`` (a path), or the default one; loaded once
+    per process and shared, since the engine keeps no state between calls."""
+    if library is not None:
+        if not isinstance(library, (str, os.PathLike)) or not isinstance(os.fspath(library), str):
+            raise TypeError(f"library must be a path (str or os.PathLike), not {type(library).__name__}")
+        library = os.fspath(library)
+    key = library if library is not None else ("env", os.environ.get("ZEMBRA_LIBRARY"),
+                                                os.environ.get("ZEMBRA_BUILD_DIR"))
+    engine = _engines.get(key)
+    if engine is not None:
+        return engine
+    with _lock:
+        engine = _engines.get(key)
+        if engine is None:
+            engine = Engine._load(library)
+            _engines[key] = engine
+    return engine
+
+
+def _load_requested(library):
+    # An engine or a result unpickled in another process: the library asked
+    # for there, missing here, gives way to this process's default (the
+    # libraries' results are the same).
+    return load_engine(library if library and os.path.exists(library) else None)
+
+
+def _reset_after_fork():
+    # A lock held by another thread at the fork stays held in the child.
+    global _lock
+    _lock = threading.Lock()
+
+
+os.register_at_fork(after_in_child=_reset_after_fork)

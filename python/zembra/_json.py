@@ -41,7 +41,7 @@ def _chars(column):
 def _texts(m, array, field):
     starts = m.text_offsets(field).tolist()
     sizes = array[field + "_size"].tolist()
-    data = m._input
+    data = m._data()
     return [None if s < 0 else decode(bytes(data[s:s + n])) for s, n in zip(starts, sizes)]
 
 

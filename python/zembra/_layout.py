@@ -72,6 +72,9 @@ ARRAYS = (
     ("VelocityPresets", "velocity_presets", c_f64),
 )
 
+# The text fields inside array elements: name -> the array that holds it.
+ELEMENT_TEXT = {"hit_sample": "hit_objects", "edge_sounds": "sliders", "edge_sets": "sliders"}
+
 # Scalar members in record order: (C name, Python name). The kind follows
 # from the ctypes type: StrView members are text.
 SCALARS = (
@@ -129,7 +132,7 @@ COUNTERS = (
 )
 
 
-class Beatmap(ctypes.Structure):
+class BeatmapRecord(ctypes.Structure):
     _fields_ = ([(c_name, ctype) for c_name, _, ctype in SCALARS]
                 + [(c_name, OutArray) for c_name, _, _ in ARRAYS]
                 + [("Reserved", c_u8 * 48)]
@@ -142,7 +145,7 @@ class ZembraCapacities(ctypes.Structure):
                  "PathPoints", "VelocityPresets")]
 
 
-ParseFn = ctypes.CFUNCTYPE(None, ctypes.POINTER(StrView), ctypes.POINTER(Beatmap), ctypes.POINTER(c_u32))
+ParseFn = ctypes.CFUNCTYPE(None, ctypes.POINTER(StrView), ctypes.POINTER(BeatmapRecord), ctypes.POINTER(c_u32))
 
 
 class EngineInterface(ctypes.Structure):
@@ -204,8 +207,8 @@ def check_layouts():
     problems = []
     if ctypes.sizeof(ctypes.c_void_p) != 8:
         problems.append("pointers are not 8 bytes wide (the engine is 64-bit only)")
-    if ctypes.sizeof(Beatmap) != BEATMAP_SIZE:
-        problems.append(f"Beatmap is {ctypes.sizeof(Beatmap)} bytes, not {BEATMAP_SIZE}")
+    if ctypes.sizeof(BeatmapRecord) != BEATMAP_SIZE:
+        problems.append(f"BeatmapRecord is {ctypes.sizeof(BeatmapRecord)} bytes, not {BEATMAP_SIZE}")
     for c_name, name, element in ARRAYS:
         size = ctypes.sizeof(element)
         if size != PINNED_SIZES[name] or DTYPES[name].itemsize != size:

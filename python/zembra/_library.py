@@ -27,7 +27,6 @@ illegal instruction.
 import ctypes
 import os
 import sys
-import threading
 
 from . import _layout as L
 from ._errors import LibraryNotFoundError, UnsupportedProcessorError
@@ -77,7 +76,7 @@ def _declare(lib, signatures):
 
 def _signatures():
     c = ctypes
-    cap_p, bm_p = c.POINTER(L.ZembraCapacities), c.POINTER(L.Beatmap)
+    cap_p, bm_p = c.POINTER(L.ZembraCapacities), c.POINTER(L.BeatmapRecord)
     # Calls that take a while run without the GIL (a CDLL function)...
     released = {
         "zembra_size_arrays": (None, [c.c_void_p, c.c_uint64, c.c_uint32, cap_p]),
@@ -102,6 +101,9 @@ def _signatures():
         "zembra_result_input": (L.StrView, [c.c_void_p]),
         "zembra_result_capacities": (cap_p, [c.c_void_p]),
         "zembra_result_free": (None, [c.c_void_p]),
+        "zembra_result_has_format_header": (c.c_int, [c.c_void_p]),
+        "zembra_section_name": (c.c_char_p, [c.c_int]),
+        "zembra_has_format_header": (c.c_int, [c.c_void_p, c.c_uint64]),
     }
     return released, held
 
@@ -120,7 +122,7 @@ def _check_helper_layouts(helper, place):
     guard = 64
     buffer = (ctypes.c_uint8 * (L.BEATMAP_SIZE + guard))(*([0xA5] * (L.BEATMAP_SIZE + guard)))
     helper.zembra_set_defaults(buffer)
-    record = L.Beatmap.from_buffer(buffer)
+    record = L.BeatmapRecord.from_buffer(buffer)
     if any(b != 0xA5 for b in buffer[L.BEATMAP_SIZE:]) or buffer[L.BEATMAP_SIZE - 1] != 0:
         problems.append(f"the record is not {L.BEATMAP_SIZE} bytes there")
     if (record.FormatVersion, record.BeatmapID, record.SliderMultiplier, record.TimelineZoom) != (14, -1, 1.4, 1.0):
@@ -139,14 +141,12 @@ class _Helper:
         self.path = path
         _check_helper_layouts(self.held, path)
         self.version = self.held.zembra_host_version().decode()
-        defaults = L.Beatmap()
+        defaults = L.BeatmapRecord()
         self.held.zembra_set_defaults(ctypes.byref(defaults))
         self.defaults = bytes(defaults)
 
 
 _helpers = {}
-_engines = {}
-_lock = threading.Lock()
 
 
 def find_helper(library=None):
@@ -170,7 +170,16 @@ def find_helper(library=None):
                 path = _loaded_path(lib) or place
             except OSError:
                 pass
-        helper = _Helper(place, path)
+        try:
+            helper = _Helper(place, path)
+        except AttributeError as error:
+            # Loadable, but not the helper (another library of that name):
+            # say so and look further.
+            tried.append((path, f"not the host helper: {error}"))
+            continue
+        except LibraryNotFoundError as error:
+            tried.append((path, str(error)))
+            continue
         _helpers[place] = helper
         return helper
     raise LibraryNotFoundError(
@@ -193,27 +202,6 @@ def _loaded_path(lib):
 class _DlInfo(ctypes.Structure):
     _fields_ = [("dli_fname", ctypes.c_char_p), ("dli_fbase", ctypes.c_void_p),
                 ("dli_sname", ctypes.c_char_p), ("dli_saddr", ctypes.c_void_p)]
-
-
-def load_engine(library=None):
-    """The engine for ``library`` (a path), or the default one; loaded once
-    per process and shared, since the engine keeps no state between calls."""
-    if library is not None:
-        if not isinstance(library, (str, os.PathLike)) or not isinstance(os.fspath(library), str):
-            raise TypeError(f"library must be a path (str or os.PathLike), not {type(library).__name__}")
-        library = os.fspath(library)
-    key = library if library is not None else ("env", os.environ.get("ZEMBRA_LIBRARY"),
-                                                os.environ.get("ZEMBRA_BUILD_DIR"))
-    engine = _engines.get(key)
-    if engine is not None:
-        return engine
-    with _lock:
-        engine = _engines.get(key)
-        if engine is None:
-            from ._engine import Engine
-            engine = Engine._load(library)
-            _engines[key] = engine
-    return engine
 
 
 def variant_library_path(helper, variant):

@@ -3,49 +3,15 @@ arrays over the memory the engine wrote."""
 
 import collections
 import ctypes
-import enum
 
 import numpy as np
 
+from . import _json
 from . import _layout as L
+from ._kinds import object_kinds
 from ._text import decode
 
-__all__ = ["Beatmap", "ObjectKind", "SliderPath", "object_kinds", "KIND_NAMES"]
-
-
-class ObjectKind(enum.IntEnum):
-    """The kind of a hit object, as ``Beatmap.kinds`` codes it."""
-
-    CIRCLE = 0
-    SLIDER = 1
-    SPINNER = 2
-    HOLD = 3
-
-
-KIND_NAMES = tuple(kind.name.lower() for kind in ObjectKind)
-
-
-def _kind_of(t):
-    for bit, kind in ((1, ObjectKind.CIRCLE), (2, ObjectKind.SLIDER), (8, ObjectKind.SPINNER), (128, ObjectKind.HOLD)):
-        if t & bit:
-            return kind
-    return -1
-
-
-# The kind depends on the low eight bits only.
-_KINDS_OF_LOW_BYTE = np.array([_kind_of(t) for t in range(256)], np.int8)
-
-
-def object_kinds(types):
-    """Kind codes (:class:`ObjectKind`, as ``int8``) of hit-object ``Type``
-    values: the first of circle (bit 0), slider (bit 1), spinner (bit 3) and
-    hold (bit 7) whose bit is set, as the engine decides it; -1 for none
-    (a type the engine never stores).
-
-    >>> object_kinds([1, 2, 12, 128, 3, 16]).tolist()
-    [0, 1, 2, 3, 0, -1]
-    """
-    return np.take(_KINDS_OF_LOW_BYTE, np.asarray(types) & 0xFF)
+__all__ = ["Beatmap", "SliderPath"]
 
 
 SliderPath = collections.namedtuple("SliderPath", ["points", "segments"])
@@ -53,8 +19,7 @@ SliderPath.__doc__ = """A slider's own control points (``path_points`` rows) and
 segments (``path_segments`` rows; their ``first_point`` counts from the slider's
 first point)."""
 
-# The text fields inside array elements: name -> (array, dtype field prefix).
-ELEMENT_TEXT = {"hit_sample": "hit_objects", "edge_sounds": "sliders", "edge_sets": "sliders"}
+ELEMENT_TEXT = L.ELEMENT_TEXT
 
 _TEXT_MEMBERS = {name: c_name for c_name, name, ctype in L.SCALARS if ctype is L.StrView}
 _ARRAY_MEMBERS = {name: (c_name, L.DTYPES[name]) for c_name, name, _ in L.ARRAYS}
@@ -133,8 +98,7 @@ class Beatmap:
         # other side (the arrays point into the input, so they cannot travel
         # on their own), with the engine asked for here: the default one (None)
         # is chosen there by that processor.
-        from . import _pickled_parse
-        return (_pickled_parse, (bytes(self._input), self._mask, self._path, self._engine._request))
+        return (_parse_again, (self._engine, bytes(self._data()), self._mask, self._path))
 
     @property
     def path(self):
@@ -153,11 +117,20 @@ class Beatmap:
         same results."""
         return self._engine.variant
 
+    def _data(self):
+        # The input: bytes, or (parsed from a file by the helper) a view of
+        # the helper's copy, made when first needed.
+        if self._input is None:
+            view = self._engine._result_input(self._owner.pointer)
+            self._base = view.data or 0
+            self._input = _foreign(self._base, view.size, self._owner)
+        return self._input
+
     @property
     def input(self):
         """The bytes that were parsed, as a read-only ``memoryview`` (text
         fields point into them)."""
-        return memoryview(self._input).toreadonly()
+        return memoryview(self._data()).toreadonly()
 
     @property
     def sections(self):
@@ -169,8 +142,9 @@ class Beatmap:
     def _view_bytes(self, data, size):
         if data == 0:
             return None
+        input = self._data()
         start = data - self._base
-        return bytes(self._input[start:start + size])
+        return bytes(input[start:start + size])
 
     def raw(self, name):
         """The bytes of the text member ``name`` (``"title"``, ...), or ``None``.
@@ -219,6 +193,7 @@ class Beatmap:
         if field not in ELEMENT_TEXT:
             raise ValueError(f"unknown text field {field!r}; the fields are {', '.join(ELEMENT_TEXT)}")
         data = getattr(self, ELEMENT_TEXT[field])[field + "_data"]
+        self._data()
         offsets = data.astype(np.int64) - np.int64(self._base)
         offsets[data == 0] = -1
         return offsets
@@ -230,8 +205,9 @@ class Beatmap:
         array = getattr(self, ELEMENT_TEXT[field])
         out = np.empty(len(array), dtype=object)
         sizes = array[field + "_size"].tolist()
+        data = self._data()
         for i, (start, size) in enumerate(zip(self.text_offsets(field).tolist(), sizes)):
-            out[i] = None if start < 0 else decode(bytes(self._input[start:start + size]))
+            out[i] = None if start < 0 else decode(bytes(data[start:start + size]))
         return out
 
     # ---- arrays ------------------------------------------------------------
@@ -241,8 +217,11 @@ class Beatmap:
         if array is None:
             c_name, dtype = _ARRAY_MEMBERS[name]
             out = getattr(self._record, c_name)
-            offset = (out.items or 0) - self._address
-            array = np.ndarray((out.count,), dtype=dtype, buffer=self._block, offset=offset)
+            if self._block is None:  # the helper's memory
+                array = _foreign(out.items or 0, out.count * dtype.itemsize, self._owner).view(dtype)
+            else:
+                offset = (out.items or 0) - self._address
+                array = np.ndarray((out.count,), dtype=dtype, buffer=self._block, offset=offset)
             array.flags.writeable = False
             self._cache[name] = array
         return array
@@ -277,9 +256,18 @@ class Beatmap:
     # ---- pandas and JSON ---------------------------------------------------
 
     def frames(self):
-        """One pandas DataFrame per array (see :func:`zembra.to_pandas`)."""
-        from ._tables import to_pandas
-        return to_pandas(self)
+        """The eight tables as pandas DataFrames, by array name: a mapping
+        that builds a table when it is first asked for and keeps it (see
+        :mod:`zembra` for the columns; a slider's ``end_time`` is NaN)."""
+        from . import _frames  # pandas, imported on first use
+        return _frames.frames(self)
+
+    def frame(self, table, columns=None):
+        """One table (``"hit_objects"``, ...) as a pandas DataFrame, with the
+        ``columns`` asked for (default: the table's default columns; the
+        text columns, such as ``hit_sample``, are asked for by name)."""
+        from . import _frames  # pandas, imported on first use
+        return _frames.result_frame(self, table, columns)
 
     def to_dict(self):
         """The whole result as ``zembra-dump FILE`` prints it as JSON, value for
@@ -288,8 +276,7 @@ class Beatmap:
         the infinities as the strings ``"NaN"``, ``"Infinity"`` and
         ``"-Infinity"``, ``None`` for a text member the file did not set, each
         slider with its own ``Points`` and ``Segments``."""
-        from ._json import beatmap_to_dict
-        return beatmap_to_dict(self)
+        return _json.beatmap_to_dict(self)
 
 
 def _scalar_property(c_name, name, ctype):
@@ -326,3 +313,25 @@ for _c_name, _name, _ in L.ARRAYS:
     setattr(Beatmap, _name, _array_property(_name, _c_name))
 del _c_name, _name, _ctype
 
+
+
+
+def _parse_again(engine, data, mask, path):
+    return engine._parse_bytes(data, mask, path)
+
+
+class _Foreign:
+    # Memory NumPy may view through the array interface; the view keeps this
+    # object, and so the owner, alive.
+    __slots__ = ("__array_interface__", "_owner")
+
+    def __init__(self, address, size, owner):
+        self.__array_interface__ = {"data": (address, True), "shape": (size,), "typestr": "|u1", "version": 3}
+        self._owner = owner
+
+
+def _foreign(address, size, owner):
+    """A read-only uint8 array over ``size`` bytes at ``address``."""
+    if size == 0 or address == 0:
+        return np.empty(0, np.uint8)
+    return np.asarray(_Foreign(address, size, owner))
