@@ -193,6 +193,9 @@ def case_inputs():
     for filters, expected, reason in cases:
         args = [a for f in filters for a in ("--name", f)]
         status, out, err = run(*args, tree)
+        if not expected:  # nothing read: said on stderr, and a failure
+            check(status == 1 and "matches --name" in err, f"{filters}: no file, status {status}: {err!r}")
+            continue
         check(status == 0, f"{filters}: exit status {status}: {err}")
         paths = [r["path"] for r in json_lines(out)] if out else []
         check(paths == [tree + "/" + e for e in expected], f"{filters} ({reason}): got {paths}")

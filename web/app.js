@@ -37,6 +37,9 @@ function summarize(map) {
   const title = map.title ?? '';
   const name = title === '' ? '(no title)' : title;
   return {
+    // Any bytes parse: a file without the header line is read as an empty
+    // map, and this column says so.
+    headerFound: map.headerFound,
     title: map.version ? `${name} [${map.version}]` : name,
     numbers: [
       map.formatVersion, map.mode, map.hitObjects.count, map.sliders.count, map.timingPoints.count,
@@ -60,8 +63,10 @@ function addRow(entry, ms, error) {
   if (error) {
     row.classList.add('failed');
     const td = cell(row, `cannot read: ${error}`, 'title');
-    td.colSpan = 9;
+    td.colSpan = 10;
   } else {
+    cell(row, entry.summary.headerFound ? 'yes' : 'no', 'flag');
+    if (!entry.summary.headerFound) row.classList.add('no-header');
     cell(row, entry.summary.title, 'title').title = entry.summary.title;
     for (const n of entry.summary.numbers) cell(row, String(n), 'number');
   }

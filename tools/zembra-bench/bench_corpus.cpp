@@ -2,36 +2,44 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <new>
 
 #include "beatmap_generator.h"
+#include "bounded_input.h"
+#include "input_list.h"
 #include "zembra_host.h"
 
 namespace zembra_bench {
 
 namespace {
 
-bool read_file(const std::string& path, std::vector<char>* bytes, std::string* error) {
-    char* data = nullptr;
-    uint64_t size = 0;
-    char message[ZEMBRA_ERROR_SIZE];
-    if (zembra_read_file(path.c_str(), &data, &size, message, sizeof message) != ZEMBRA_OK) {
-        *error = message;
-        return false;
-    }
-    bytes->assign(data, data + size);
-    zembra_free(data);
+bool read_file(const std::string& path, uint64_t max_input, std::vector<char>* bytes, std::string* error) {
+    std::string text;
+    if (!zembra_tools::read_bounded(path, max_input, &text, error)) return false;
+    bytes->assign(text.begin(), text.end());
     return true;
 }
 
-bool add_file(const std::filesystem::path& path, std::vector<CorpusFile>* files,
-              std::string* error) {
+// One file of the corpus; one that cannot be read is reported, skipped and
+// marks the corpus.
+void add_file(const std::string& path, const Options& opt, Corpus* corpus) {
     CorpusFile file;
-    file.name = path.string();
-    if (!read_file(file.name, &file.bytes, error)) return false;
+    file.name = path;
+    std::string error;
+    bool read = false;
+    try {
+        read = read_file(file.name, opt.max_input, &file.bytes, &error);
+    } catch (const std::bad_alloc&) {
+        file.bytes = {};
+        error = "out of memory while reading " + zembra_tools::input_name(path);
+    }
+    if (!read) {
+        std::fprintf(stderr, "zembra-bench: %s (skipped)\n", error.c_str());
+        corpus->skipped = true;
+        return;
+    }
     index_sections(&file);
-    files->push_back(std::move(file));
-    return true;
+    corpus->files.push_back(std::move(file));
 }
 
 }  // namespace
@@ -73,41 +81,24 @@ void index_sections(CorpusFile* file) {
 
 namespace {
 
-// A file, or every regular file of a directory in name order.
-bool load_path(const std::string& path, Corpus* corpus, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) return add_file(path, &corpus->files, error);
-    std::vector<std::filesystem::path> entries;
-    std::filesystem::directory_iterator it(path, ec);
-    if (ec) {
-        *error = "cannot list " + path + ": " + ec.message();
-        return false;
-    }
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::error_code entry_ec;
-        const bool regular = it->is_regular_file(entry_ec);
-        if (entry_ec) {
-            std::fprintf(stderr, "zembra-bench: skipped %s: %s\n", it->path().string().c_str(), entry_ec.message().c_str());
+// The files and directories named, walked as zembra-dump walks them; a
+// directory entry that cannot be examined or listed is reported, skipped and
+// marks the corpus.
+void load_paths(const Options& opt, Corpus* corpus) {
+    for (const zembra_tools::InputFile& input : zembra_tools::list_inputs(opt.paths, {})) {
+        if (input.error.empty()) {
+            add_file(input.path, opt, corpus);
+        } else {
+            std::fprintf(stderr, "zembra-bench: %s (skipped)\n", input.error.c_str());
             corpus->skipped = true;
-        } else if (regular) {
-            entries.push_back(it->path());
         }
     }
-    if (ec) {
-        *error = "cannot list " + path + ": " + ec.message();
-        return false;
-    }
-    std::sort(entries.begin(), entries.end());
-    for (const auto& entry : entries) {
-        if (!add_file(entry, &corpus->files, error)) return false;
-    }
-    return true;
 }
 
-// The paths listed in LIST, one per line.
-bool load_list(const std::string& list, Corpus* corpus, std::string* error) {
+// The paths listed in LIST, one per line, each taken as named.
+bool load_list(const std::string& list, const Options& opt, Corpus* corpus, std::string* error) {
     std::vector<char> text;
-    if (!read_file(list, &text, error)) return false;
+    if (!read_file(list, opt.max_input, &text, error)) return false;
     std::string line;
     text.push_back('\n');
     for (char c : text) {
@@ -115,7 +106,7 @@ bool load_list(const std::string& list, Corpus* corpus, std::string* error) {
             line += c;
             continue;
         }
-        if (!line.empty() && !add_file(line, &corpus->files, error)) return false;
+        if (!line.empty()) add_file(line, opt, corpus);
         line.clear();
     }
     return true;
@@ -145,11 +136,9 @@ std::vector<Row> rows_of(const CorpusTotals& totals) {
 }  // namespace
 
 bool load_corpus(const Options& opt, Corpus* corpus, std::string* error) {
-    for (const std::string& p : opt.paths) {
-        if (!load_path(p, corpus, error)) return false;
-    }
+    load_paths(opt, corpus);
     for (const std::string& l : opt.lists) {
-        if (!load_list(l, corpus, error)) return false;
+        if (!load_list(l, opt, corpus, error)) return false;
     }
     if (opt.paths.empty() && opt.lists.empty()) {
         for (uint64_t n = 1; n <= opt.generate; ++n) {

@@ -54,7 +54,7 @@ struct Corpus {
     std::string origin;  // how it was made, when generated
     CorpusTotals totals;
     std::vector<Row> rows;  // the whole file, then each section kind present
-    bool skipped = false;   // an entry of a directory could not be read (reported on stderr)
+    bool skipped = false;   // a file or directory entry could not be read (reported on stderr)
 };
 
 // Cuts a file into its sections the way a line reader sees it: a line is a
@@ -63,10 +63,12 @@ struct Corpus {
 void index_sections(CorpusFile* file);
 
 // The corpus of the options: the files and directories named, the paths
-// listed, or a generated corpus when none is given. A directory gives its
-// regular files in name order; an entry that cannot be examined (a
-// symbolic link loop, a vanished file) is reported on stderr, skipped, and
-// marks the corpus. A file that cannot be read fails the load.
+// listed, or a generated corpus when none is given. A directory gives the
+// regular files under it as zembra-dump's walk does (zembra_tools::
+// list_inputs). A file that cannot be read (or is larger than --max-input),
+// or a directory entry that cannot be examined (a symbolic link loop, a
+// vanished file), is reported on stderr, skipped, and marks the corpus. A
+// list that cannot be read fails the load.
 bool load_corpus(const Options& opt, Corpus* corpus, std::string* error);
 
 }  // namespace zembra_bench

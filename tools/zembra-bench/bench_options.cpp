@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "beatmap_generator.h"
+#include "bounded_input.h"
 #include "cli_args.h"
 #include "zembra_host.hpp"
 
@@ -15,9 +16,12 @@ constexpr int kUsageError = 2;
 
 constexpr const char* kUsage =
     "usage: zembra-bench [options] [PATH...]\n"
-    "  PATH            a beatmap file, or a directory whose regular files are all read\n"
+    "  PATH            a beatmap file, or a directory: every regular file under it,\n"
+    "                  recursively, as zembra-dump reads a directory\n"
     "  --list FILE     also read the paths listed in FILE, one per line\n"
     "  (no PATH, no --list: a corpus is generated in memory, see --generate)\n"
+    "  --max-input BYTES  the largest file read, k or m suffix allowed (default\n"
+    "                  256m); a larger one, or a pipe that gives more, is skipped\n"
     "  --generate N    files to generate when no corpus is given (default 32)\n"
     "  --seed S        seed of the generated corpus (default 1)\n"
     "  --size BYTES    approximate size of each generated file, k or m suffix\n"
@@ -41,6 +45,7 @@ int unknown_option(const std::string& message) { return zembra_tools::usage_erro
 
 int read_options(int argc, char** argv, Options* opt) {
     opt->size = zembra_tools::kDefaultCorpusFileSize;
+    opt->max_input = zembra_tools::kDefaultMaxInput;
     for (int32_t i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -65,6 +70,10 @@ int read_options(int argc, char** argv, Options* opt) {
             if (!zembra_tools::parse_size(argv[++i], &opt->size) || opt->size < 1 ||
                 opt->size > zembra_tools::kMaxCorpusFileSize) {
                 return usage_error("bad size '" + std::string(argv[i]) + "' for --size (1 to 256m)");
+            }
+        } else if (arg == "--max-input" && has_value) {
+            if (!zembra_tools::parse_size(argv[++i], &opt->max_input) || opt->max_input == 0) {
+                return usage_error("bad size '" + std::string(argv[i]) + "' for --max-input");
             }
         } else if ((arg == "-j" || arg == "--rounds" || arg == "--generate" || arg == "--seed") && has_value) {
             uint64_t v = 0;

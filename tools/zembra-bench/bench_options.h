@@ -11,6 +11,7 @@ struct Options {
     std::vector<std::string> libraries;  // after read_options: the paths to load ("" the helper's choice)
     std::vector<std::string> paths, lists;
     uint64_t generate = 32, seed = 1, size = 0;  // size 0: the generator's default
+    uint64_t max_input = 0;                      // bytes read of any one file; 0: the tools' default
     bool compare = false;
     uint64_t threads = 1;
     uint64_t rounds = 5;

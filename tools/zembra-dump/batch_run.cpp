@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "batch_output.h"
 #include "batch_stats.h"
 #include "beatmap_json.h"
+#include "bounded_input.h"
 #include "ordered_pool.h"
 #include "progress_line.h"
 
@@ -22,22 +24,38 @@ namespace {
 // file's result is kept and its JSON streamed to stdout as it is printed, so
 // that its text (several times the input) is never held whole.
 constexpr uint64_t kFormatAheadLimit = uint64_t{8} << 20;
-// Input bytes that may be read (and held, with their records and text) ahead
-// of the file being printed. One file larger than this still runs, alone.
+// Bytes that files parsed ahead of the one being printed may hold (their
+// input, records and formatted text), the file being written out included.
+// One file heavier than this still runs, alone.
 constexpr uint64_t kReadAheadBudget = uint64_t{512} << 20;
+// Bounds, per input byte, of what a file takes while a worker handles it:
+// the input and its records (a 4-byte timing point line becomes a 40-byte
+// record; 3 bytes with CR line ends), and when formatted ahead, its compact
+// JSON too (the same line gives about 27 bytes of JSON, 36 with CR line
+// ends). A file that takes less is charged what it holds once done.
+constexpr uint64_t kParsedBytesPerInputByte = 15;
+constexpr uint64_t kFormattedBytesPerInputByte = kParsedBytesPerInputByte + 40;
 // Files that may be parsed ahead of the one being printed, per thread.
 constexpr size_t kWindowPerThread = 4;
 // How long the printing thread waits for the next file between redraws of
 // the progress line.
 constexpr std::chrono::milliseconds kProgressTick(100);
 
+using zembra_tools::InputFile;
+
 struct FileOutcome {
     bool ok = false;
+    bool left_out = false;                // no format header line, and such files are skipped
     std::string text;                     // the record or row, when formatted ahead
     std::optional<zembra::Result> result;  // a large file's result, formatted when printed
     std::string error;                    // why the file could not be read
     FileFigures figures;
 };
+
+bool skips_headerless(const Options& options, const InputFile& input) {
+    return options.headerless == HeaderlessFiles::skip ||
+           (options.headerless == HeaderlessFiles::skip_walked && input.from_walk);
+}
 
 // Runs on a worker thread: read, size, parse, count and format one file.
 FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, const Options& options) noexcept {
@@ -47,7 +65,12 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
             r.error = input.error;
             return r;
         }
-        zembra::Result result = engine.parse_file(input.path, options.sections);
+        zembra::Result result = zembra_tools::parse_bounded(engine, input.path, options.sections, options.max_input);
+        if (!result.has_format_header() && skips_headerless(options, input)) {
+            r.ok = true;
+            r.left_out = true;
+            return r;
+        }
         r.figures = figures_of(result.map(), result.input().size(), options.stats);
         if (options.summary) {
             append_summary_row(r.text, input.path, r.figures);
@@ -58,10 +81,10 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
             r.result.emplace(std::move(result));
         }
         r.ok = true;
+    } catch (const std::bad_alloc&) {
+        r = FileOutcome{};  // left without an error: reported as out of memory
     } catch (const std::exception& e) {
-        r.ok = false;
-        r.text.clear();
-        r.result.reset();
+        r = FileOutcome{};
         try {
             r.error = e.what();
         } catch (...) {
@@ -69,6 +92,43 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
         }
     }
     return r;
+}
+
+// The totals after the batch, after a --summary table on stdout, else on
+// stderr; false when they could not all be written there (a failure on
+// stdout is found by the flush that follows).
+bool write_stats(const BatchStats& stats, const Options& options, double seconds, const char* variant) {
+    if (options.summary) {
+        stats.write(stdout, seconds, variant);
+        return true;
+    }
+    std::clearerr(stderr);  // an earlier progress line or message counts for nothing here
+    stats.write(stderr, seconds, variant);
+    return std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
+}
+
+void report_left_out(uint64_t count) {
+    std::fprintf(stderr,
+                 "zembra-dump: %llu file%s without the format's header line left out (--headerless keep prints "
+                 "them)\n",
+                 static_cast<unsigned long long>(count), count == 1 ? "" : "s");
+}
+
+// What a file is charged to the budget before it is read: a bound of what
+// its worker will hold (the size is 0 for a pipe, which --max-input bounds).
+uint64_t estimated_bytes(const InputFile& input) {
+    const uint64_t per_byte =
+        input.size <= kFormatAheadLimit ? kFormattedBytesPerInputByte : kParsedBytesPerInputByte;
+    return input.size * per_byte;
+}
+
+// What a file's outcome holds until it has been written out: its formatted
+// text, or the kept result (input and arrays) that is formatted as it is
+// written.
+uint64_t held_bytes(const FileOutcome& r) {
+    uint64_t bytes = r.text.capacity() + r.error.capacity();
+    if (r.result) bytes += r.result->input().size() + zembra_capacity_bytes(&r.result->capacities());
+    return bytes;
 }
 
 unsigned thread_count(const Options& options) {
@@ -102,13 +162,15 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
     uint64_t total_bytes = 0;
     for (const InputFile& f : files) total_bytes += f.size;
     pool.start(
-        files.size(), kWindowPerThread * busy_threads, kReadAheadBudget, [&](size_t i) { return files[i].size; },
+        files.size(), kWindowPerThread * busy_threads, kReadAheadBudget,
+        [&](size_t i) { return estimated_bytes(files[i]); },
         [&](size_t i, unsigned) {
             FileOutcome r = process_file(engine, files[i], options);
             bytes_done.fetch_add(files[i].size, std::memory_order_relaxed);
             files_done.fetch_add(1, std::memory_order_relaxed);
             return r;
-        });
+        },
+        held_bytes);
 
     ProgressLine progress(is_terminal(stderr) ? stderr : nullptr, files.size(), total_bytes);
     // When stdout goes to the same terminal, the progress line is erased
@@ -119,6 +181,7 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
     };
 
     BatchStats stats;
+    uint64_t left_out = 0;
     bool any_failed = false;
     bool output_ok = !options.summary || write_text(stdout, summary_header());
     int output_errno = output_ok ? 0 : errno;
@@ -128,12 +191,17 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
         while (!(r = pool.take(kProgressTick))) update_progress();
         const std::string& path = files[i].path;
         std::string_view text = r->text;
+        if (r->left_out) {
+            ++left_out;
+            update_progress();
+            continue;
+        }
         if (r->ok) {
             stats.add(r->figures);
         } else {
             any_failed = true;
             stats.add_failure();
-            const std::string why = r->error.empty() ? "out of memory reading " + path : r->error;
+            const std::string why = r->error.empty() ? "out of memory while reading " + zembra_tools::input_name(path) : r->error;
             progress.clear();
             std::fprintf(stderr, "zembra-dump: %s\n", why.c_str());
             error_text.clear();
@@ -161,17 +229,19 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
     if (!output_ok) pool.cancel();  // the files not yet started are left alone
     progress.clear();
 
+    bool stats_ok = true;
     if (output_ok && options.stats) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        stats.write(options.summary ? stdout : stderr, seconds, engine.variant().c_str());
+        stats_ok = write_stats(stats, options, seconds, engine.variant().c_str());
     }
+    if (left_out > 0) report_left_out(left_out);
     if (output_ok) {
         errno = 0;
         output_ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
         if (!output_ok) output_errno = errno;
     }
     if (!output_ok) report_output_error(output_errno);
-    return any_failed || !output_ok ? 1 : 0;
+    return any_failed || !output_ok || !stats_ok ? 1 : 0;
 }
 
 }  // namespace zembra_dump

@@ -22,9 +22,10 @@ public:
     // --summary, one table row) per file in the order of `files`; then the
     // totals with --stats. Returns the exit status: 1 if a file could not be
     // read or stdout could not be written, else 0. `start` is when the tool
-    // started, for MB/s. The threads have ended when it returns, however it
+    // started, for MB/s. Files left out for want of the format's header
+    // line (Options::headerless) print nothing and are counted on stderr. The threads have ended when it returns, however it
     // returns, so `engine` may go then.
-    int run(const zembra::Engine& engine, const std::vector<InputFile>& files,
+    int run(const zembra::Engine& engine, const std::vector<zembra_tools::InputFile>& files,
             std::chrono::steady_clock::time_point start);
 
 private:

@@ -19,8 +19,8 @@ void print_usage(std::FILE* out) {
         "\n"
         "  FILE             a beatmap file; - reads standard input\n"
         "  DIR              every regular file under DIR, recursively, in sorted order\n"
-        "                   (with --name, only the files whose name matches)\n"
-        "  (none)           the bundled example\n"
+        "                   (with --name, only the files whose name matches); links to\n"
+        "                   directories, FIFOs and devices are passed over\n"
         "\n"
         "One FILE or - prints the record as indented JSON, or with --summary a few\n"
         "lines. Several inputs, a DIR or --jsonl print JSON Lines: one object per\n"
@@ -36,6 +36,14 @@ void print_usage(std::FILE* out) {
         "                   (*, ?, [...]; repeat for several); named FILEs always count\n"
         "  -j, --jobs N     parse on N threads (default: one per core); the output\n"
         "                   order is the input order whatever N is\n"
+        "  --headerless skip|keep\n"
+        "                   files without the format's header line: left out of a batch\n"
+        "                   (skip) or printed like any other (keep); by default those\n"
+        "                   found in a DIR are left out and named FILEs printed. How\n"
+        "                   many were left out is said on stderr\n"
+        "  --max-input SIZE the largest input read, k or m suffix allowed (default\n"
+        "                   256m); a larger file, or a pipe or device that gives more,\n"
+        "                   fails in its place without filling the memory\n"
         "  --stats          totals at the end: files, bytes, objects by kind, rejected\n"
         "                   and skipped lines, MB/s, the engine library (after a\n"
         "                   --summary on stdout, else on stderr)\n"
@@ -48,7 +56,8 @@ void print_usage(std::FILE* out) {
         "  --version        the version of the host helper\n"
         "\n"
         "A progress line is drawn on stderr while a batch runs, when stderr is a\n"
-        "terminal. Exit status: 0 success, 1 an input or the output failed, 2 usage.\n",
+        "terminal. Exit status: 0 success, 1 an input or the output failed, or a DIR\n"
+        "or --name gave no file at all, 2 usage.\n",
         out);
 }
 
@@ -99,7 +108,8 @@ CommandLine parse_command_line(int argc, char** argv) {
             has_value = true;
         }
         const bool takes_value =
-            name == "--sections" || name == "--library" || name == "--name" || name == "-j" || name == "--jobs";
+            name == "--sections" || name == "--library" || name == "--name" || name == "-j" || name == "--jobs" ||
+            name == "--max-input" || name == "--headerless";
         if (takes_value && !has_value) {
             if (i + 1 >= argc) return usage_error("option '" + name + "' needs a value");
             value = argv[++i];
@@ -120,6 +130,20 @@ CommandLine parse_command_line(int argc, char** argv) {
         } else if (name == "--sections") {
             if (!zembra_section_mask_from_names(value.c_str(), &o.sections)) {
                 return usage_error("unknown section name in '" + value + "'");
+            }
+            // An empty list would parse nothing and print records of defaults.
+            if (o.sections == 0) return usage_error("--sections names no section (all: every one)");
+        } else if (name == "--max-input") {
+            if (!zembra_tools::parse_size(value, &o.max_input) || o.max_input == 0) {
+                return usage_error("'" + value + "' is not a size for --max-input (bytes, k or m suffix)");
+            }
+        } else if (name == "--headerless") {
+            if (value == "skip") {
+                o.headerless = HeaderlessFiles::skip;
+            } else if (value == "keep") {
+                o.headerless = HeaderlessFiles::keep;
+            } else {
+                return usage_error("--headerless takes skip or keep, not '" + value + "'");
             }
         } else if (name == "-j" || name == "--jobs") {
             if (!parse_threads(value, &o.threads)) {
@@ -143,6 +167,7 @@ CommandLine parse_command_line(int argc, char** argv) {
     int stdin_count = 0;
     for (const std::string& input : o.inputs) stdin_count += input == "-";
     if (stdin_count > 1) return usage_error("standard input (-) can be read only once");
+    if (o.inputs.empty()) return usage_error("no FILE, DIR or - given");
     return c;
 }
 

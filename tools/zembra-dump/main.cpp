@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #if defined(_WIN32)
@@ -18,6 +19,7 @@
 #include "batch_run.h"
 #include "batch_stats.h"
 #include "beatmap_json.h"
+#include "bounded_input.h"
 #include "dump_options.h"
 #include "input_list.h"
 #include "progress_line.h"
@@ -30,9 +32,16 @@ using zembra_dump::Options;
 // One file, printed as it always was: the indented JSON of the record, or
 // the short summary, which ends with the engine library that served;
 // --stats adds the totals (after a summary on stdout, else on stderr).
+// With --headerless skip a file without the format's header line prints
+// nothing but a note on stderr.
 int run_single(const zembra::Engine& engine, const Options& options, const std::string& path,
                std::chrono::steady_clock::time_point start) {
-    const zembra::Result result = engine.parse_file(path, options.sections);
+    const zembra::Result result = zembra_tools::parse_bounded(engine, path, options.sections, options.max_input);
+    if (options.headerless == zembra_dump::HeaderlessFiles::skip && !result.has_format_header()) {
+        std::fprintf(stderr, "zembra-dump: %s has no format header line: left out (--headerless skip)\n",
+                     zembra_tools::input_name(path).c_str());
+        return 0;
+    }
     errno = 0;
     bool ok = true;
     const std::string variant = engine.variant();
@@ -43,18 +52,31 @@ int run_single(const zembra::Engine& engine, const Options& options, const std::
     } else {
         ok = zembra_tools::write_beatmap_json(stdout, result.map());
     }
+    bool stats_ok = true;
     if (ok && options.stats) {
         zembra_dump::BatchStats stats;
         stats.add(zembra_dump::figures_of(result.map(), result.input().size(), true));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!options.summary) std::clearerr(stderr);
         stats.write(options.summary ? stdout : stderr, seconds, options.summary ? nullptr : variant.c_str());
+        // Totals that did not reach stderr are a failed output too.
+        if (!options.summary) stats_ok = std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
     }
     if (ok) ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (!ok) {
         zembra_dump::report_output_error(errno);
         return 1;
     }
-    return 0;
+    return stats_ok ? 0 : 1;
+}
+
+// Directories and name filters that gave not one file: said on stderr, as
+// nothing was read.
+int report_no_files(const Options& options) {
+    std::fprintf(stderr, "zembra-dump: no file to read in the %s given%s\n",
+                 options.inputs.size() == 1 ? "directory" : "directories",
+                 options.name_patterns.empty() ? "" : " matches --name");
+    return 1;
 }
 
 }  // namespace
@@ -77,23 +99,35 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? command.exit_status : 1;
     }
     Options& options = command.options;
-    if (options.inputs.empty()) options.inputs.push_back(ZEMBRA_EXAMPLE_FILE);
     if (!zembra_dump::is_terminal(stdout)) {
         static char buffer[1 << 16];
         std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     }
 
+    // The file being read when a failure leaves a batch or a single file,
+    // for a message that names it ("" before any is).
+    std::string reading;
     try {
-        if (options.inputs.size() == 1 && !options.jsonl && zembra_dump::is_single_file_input(options.inputs[0])) {
+        if (options.inputs.size() == 1 && !options.jsonl && zembra_tools::is_single_file_input(options.inputs[0])) {
             const zembra::Engine engine = zembra::Engine::load(options.library);
+            reading = options.inputs[0];
             return run_single(engine, options, options.inputs[0], start);
         }
         zembra_dump::BatchRunner runner(options);
         const zembra::Engine engine = zembra::Engine::load(options.library);
-        const auto files = zembra_dump::list_inputs(options.inputs, options.name_patterns);
+        const auto files = zembra_tools::list_inputs(options.inputs, options.name_patterns);
+        if (files.empty()) return report_no_files(options);
         return runner.run(engine, files, start);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "zembra-dump: out of memory%s%s\n", reading.empty() ? "" : " while reading ",
+                     zembra_tools::input_name(reading).c_str());
+        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zembra-dump: %s\n", e.what());
+        const std::string name = zembra_tools::input_name(reading);
+        const std::string what = e.what();
+        // The helper's messages name the file already.
+        const bool named = reading.empty() || what.find(name) != std::string::npos;
+        std::fprintf(stderr, "zembra-dump: %s%s%s\n", named ? "" : name.c_str(), named ? "" : ": ", what.c_str());
         return 1;
     }
 }

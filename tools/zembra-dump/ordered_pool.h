@@ -4,10 +4,13 @@
 // is not ready it works on an item itself, so one thread in all runs
 // everything in turn with no hand-over between threads. Memory stays
 // bounded on batches of any length: an item i starts only while i is within
-// `window` items of the next one to be taken, and while the weights (input
-// bytes) of the items started but not yet taken stay within `budget`,
-// except that the next item to be taken may always start (so one item
-// heavier than the budget still runs, alone).
+// `window` items of the next one to be taken, and while the bytes charged
+// for the items started and not yet done with stay within `budget`, except
+// that the next item to be taken may always start (so one item heavier than
+// the budget still runs, alone). An item is charged its estimated weight
+// while it runs, then what its result holds (`held`) until the consumer
+// takes the item after it, so that a result the consumer is still writing
+// out counts too.
 //
 // The threads start with the pool and wait for start(): a new thread can
 // take a fraction of a millisecond to be running on an idle processor,
@@ -41,9 +44,11 @@ public:
 
     // Sets the items going. work(i, worker) must not throw; several run at
     // once, each with its own `worker` number below `threads` (0 is the
-    // consumer), so that a worker can keep storage of its own.
+    // consumer), so that a worker can keep storage of its own. weight(i)
+    // bounds the bytes item i takes while it runs; held(result) gives the
+    // bytes its result holds (a null `held`: the weight stays charged).
     void start(size_t count, size_t window, uint64_t budget, std::function<uint64_t(size_t)> weight,
-               std::function<T(size_t, unsigned)> work) {
+               std::function<T(size_t, unsigned)> work, std::function<uint64_t(const T&)> held = nullptr) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             count_ = count;
@@ -51,7 +56,9 @@ public:
             budget_ = budget;
             weight_ = std::move(weight);
             work_ = std::move(work);
+            held_ = std::move(held);
             slots_.resize(window_);
+            charges_.assign(window_, 0);
             started_ = true;
         }
         space_.notify_all();
@@ -86,7 +93,10 @@ public:
             if (slot.has_value()) {
                 std::optional<T> item = std::move(slot);
                 slot.reset();
-                in_flight_ -= weight_(next_take_);
+                // The item taken before is done with now; this one stays
+                // charged while the consumer writes it out.
+                in_flight_ -= consumer_charge_;
+                consumer_charge_ = charges_[next_take_ % window_];
                 ++next_take_;
                 lock.unlock();
                 space_.notify_all();
@@ -112,9 +122,14 @@ private:
         in_flight_ += weight_(i);
         lock.unlock();
         T item = work_(i, worker);
+        const uint64_t held = held_ ? held_(item) : weight_(i);
         lock.lock();
+        in_flight_ = in_flight_ - weight_(i) + held;
+        charges_[i % window_] = held;
         slots_[i % window_] = std::move(item);
         if (i == next_take_) ready_.notify_one();
+        // A result lighter than its estimate may let another item start.
+        if (held < weight_(i)) space_.notify_all();
     }
 
     void run_worker(unsigned worker) {
@@ -131,11 +146,14 @@ private:
     uint64_t budget_ = 0;
     std::function<uint64_t(size_t)> weight_;
     std::function<T(size_t, unsigned)> work_;
+    std::function<uint64_t(const T&)> held_;
 
     std::mutex mutex_;
     std::condition_variable ready_;  // the next item to take has arrived
     std::condition_variable space_;  // an item was taken, or the pool cancelled
     std::vector<std::optional<T>> slots_;  // item i in slot i % window
+    std::vector<uint64_t> charges_;        // what the result in each slot is charged
+    uint64_t consumer_charge_ = 0;         // the item last taken, still being written out
     size_t next_start_ = 0;
     size_t next_take_ = 0;
     uint64_t in_flight_ = 0;

@@ -4,7 +4,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -24,6 +26,20 @@ void format_duration(char* buf, size_t size, double seconds) {
     } else {
         std::snprintf(buf, size, "%u:%02u", static_cast<unsigned>(s / 60), static_cast<unsigned>(s % 60));
     }
+}
+
+// Columns of the terminal behind `stream`, asked at each redraw so that a
+// resized window is followed; 80 when it cannot say.
+int terminal_columns(std::FILE* stream) {
+#if defined(_WIN32)
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (GetConsoleScreenBufferInfo(handle, &info)) return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+    winsize size{};
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+    return 80;
 }
 
 }  // namespace
@@ -65,6 +81,21 @@ void ProgressLine::update(uint64_t files_done, uint64_t bytes_done) {
                               static_cast<double>(total_bytes_) / 1e6, rate, left);
     if (width < 0) return;
     if (width >= static_cast<int>(sizeof line)) width = static_cast<int>(sizeof line) - 1;
+    // One column short of the terminal's width: a line that reached the last
+    // column would wrap on some terminals, and '\r' would then redraw only
+    // its second row, leaving the first behind. A narrow terminal gets the
+    // short form, cut if need be.
+    const int room = terminal_columns(terminal_) - 1;
+    if (room < 1) return;
+    if (width > room) {
+        width = std::snprintf(line, sizeof line, "%" PRIu64 "/%" PRIu64 " files, %s left", files_done,
+                              total_files_, left);
+        if (width < 0) return;
+        if (width >= static_cast<int>(sizeof line)) width = static_cast<int>(sizeof line) - 1;
+    }
+    if (width > room) width = room;
+    if (drawn_width_ > room) drawn_width_ = room;
+    line[width] = '\0';
     // Pads over what a longer previous line left on screen.
     std::fprintf(terminal_, "\r%s%*s", line, drawn_width_ > width ? drawn_width_ - width : 0, "");
     std::fflush(terminal_);
@@ -73,7 +104,8 @@ void ProgressLine::update(uint64_t files_done, uint64_t bytes_done) {
 
 void ProgressLine::clear() {
     if (terminal_ == nullptr || drawn_width_ == 0) return;
-    std::fprintf(terminal_, "\r%*s\r", drawn_width_, "");
+    const int room = terminal_columns(terminal_) - 1;
+    std::fprintf(terminal_, "\r%*s\r", drawn_width_ < room ? drawn_width_ : room, "");
     std::fflush(terminal_);
     drawn_width_ = 0;
 }

@@ -1,5 +1,6 @@
 // One line of progress on a terminal, redrawn in place with '\r': files and
-// bytes done of the total, MB/s and the time left.
+// bytes done of the total, MB/s and the time left; on a terminal too narrow
+// for that, files and the time left, never reaching the last column.
 #pragma once
 
 #include <chrono>

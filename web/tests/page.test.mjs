@@ -86,7 +86,7 @@ async function openPage(t) {
 function expectedRow(path) {
   const json = JSON.parse(tool('zembra-dump', [path]));
   const name = json.Title ? json.Title : '(no title)';
-  return [basename(path), json.Version ? `${name} [${json.Version}]` : name,
+  return [basename(path), json.format_header ? 'yes' : 'no', json.Version ? `${name} [${json.Version}]` : name,
     ...[json.FormatVersion, json.Mode, json.HitObjects.length, json.Sliders.length, json.TimingPoints.length,
       json.Breaks.length, json.RejectedLines, json.SkippedEventLines].map(String)];
 }
@@ -113,7 +113,7 @@ test('files picked: a row each with what the engine read, and the first map draw
   await page.setInputFiles('#files', files);
   await page.waitForFunction((n) => document.querySelectorAll('#summary tbody tr').length === n, files.length);
   const rows = await tableRows(page);
-  files.forEach((path, i) => assert.deepEqual(rows[i].slice(0, 10), expectedRow(path), basename(path)));
+  files.forEach((path, i) => assert.deepEqual(rows[i].slice(0, 11), expectedRow(path), basename(path)));
   // The markup is text: no element was made of it.
   assert.equal(await page.$$eval('#summary tbody img, #summary tbody b', (found) => found.length), 0);
 
@@ -150,7 +150,7 @@ test('the window moves by the slider and the buttons; another row draws its own 
 
   await page.click('#summary tbody tr:nth-child(3)');
   shown = await shownPicture(page, shown.drawn);
-  const [title] = expectedRow(maps[2]).slice(1, 2);
+  const [title] = expectedRow(maps[2]).slice(2, 3);
   assert.ok(shown.svg.includes(title.replace(/&/g, '&amp;').replace(/</g, '&lt;')), 'the third map is drawn');
   assert.equal(await page.$eval('#summary tbody tr:nth-child(3)', (row) => row.getAttribute('aria-selected')), 'true');
 
@@ -168,7 +168,7 @@ test('a dropped 1 MB map: its row, and the time to the first result', async (t) 
     document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   }, { name: basename(bigMap), bytes });
   await page.waitForFunction(() => document.querySelectorAll('#summary tbody tr').length === 1);
-  assert.deepEqual((await tableRows(page))[0].slice(0, 10), expectedRow(bigMap));
+  assert.deepEqual((await tableRows(page))[0].slice(0, 11), expectedRow(bigMap));
   await shownPicture(page, undefined);
   const firstResult = await page.evaluate(() => document.body.dataset.firstResultMs);
   t.diagnostic(`time to the first result for a ${(bytes.length / 1e6).toFixed(2)} MB map: ${firstResult} ms`);

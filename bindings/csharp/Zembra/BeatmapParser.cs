@@ -1,7 +1,8 @@
 // The safe layer: one object that holds a loaded engine and turns bytes into
 // a ParsedBeatmap, with the arrays sized by the host helper's rule.
 using System;
-using System.IO;
+using System.Collections.Generic;
+using System.Linq;
 using System.Runtime.InteropServices;
 
 namespace Zembra
@@ -121,7 +122,8 @@ namespace Zembra
                     view.Size = (ulong)input.Length;
                     parse(&view, &map, &sections);
                 }
-                var result = new ParsedBeatmap(input, inputPin, map, capacities, arrays);
+                bool headerFound = host.HasFormatHeader(data, (ulong)input.Length);
+                var result = new ParsedBeatmap(input, inputPin, map, capacities, arrays, headerFound);
                 inputPin = default(GCHandle);  // the result owns it now
                 return result;
             }
@@ -138,17 +140,45 @@ namespace Zembra
             return ParseFile(path, Sections.All);
         }
 
-        /// <summary>Reads the whole file at <paramref name="path"/> and parses its <paramref name="sections"/>.</summary>
+        /// <summary>
+        /// Reads the whole file at <paramref name="path"/> (any kind a user may name: a regular
+        /// file, a pipe, a device; "-" is standard input) and parses its <paramref name="sections"/>.
+        /// See <see cref="InputFile.ReadAll"/> for the exceptions of reading.
+        /// </summary>
         public ParsedBeatmap ParseFile(string path, Sections sections)
+        {
+            return ParseFile(path, sections, InputFile.MaxBytes);
+        }
+
+        /// <summary>As <see cref="ParseFile(string, Sections)"/>, refusing an input larger than <paramref name="maxBytes"/>.</summary>
+        /// <exception cref="InputTooLargeException">The input holds more than <paramref name="maxBytes"/> bytes.</exception>
+        public ParsedBeatmap ParseFile(string path, Sections sections, long maxBytes)
         {
             if (path == null) throw new ArgumentNullException(nameof(path));
             ThrowIfDisposed();
-            return Parse(File.ReadAllBytes(path), sections);
+            return Parse(InputFile.ReadAll(path, maxBytes), sections);
         }
 
         /// <summary>
-        /// Section names as the tools take them: a comma-separated list of General, Editor,
-        /// Metadata, Difficulty, Events, TimingPoints, Colours, HitObjects, Unknown, or "all".
+        /// The section names the tools take, in the order of their <see cref="Sections"/> flags,
+        /// as the host helper defines them (General ... HitObjects, and Unknown for every other
+        /// section).
+        /// </summary>
+        public IReadOnlyList<string> SectionNames => host.SectionNames.Select(entry => entry.Value).ToList().AsReadOnly();
+
+        /// <summary>The name of one section flag, as the helper spells it; null for a value that is not one flag.</summary>
+        public string SectionName(Sections section)
+        {
+            foreach (KeyValuePair<int, string> entry in host.SectionNames)
+            {
+                if ((uint)section == 1u << entry.Key) return entry.Value;
+            }
+            return null;
+        }
+
+        /// <summary>
+        /// Section names as the tools take them: a comma-separated list of <see cref="SectionNames"/>,
+        /// or "all".
         /// </summary>
         public bool TryParseSections(string names, out Sections sections)
         {

@@ -17,8 +17,12 @@ namespace Zembra
         public static readonly string FileName =
             NativeLoader.IsWindows ? "zembra_host.dll" : "libzembra_host.so." + MajorVersion;
 
-        private const int Ok = 0;
-        private const int ErrorCpu = 1;
+        // The header's ZEMBRA_OK, ZEMBRA_ERROR_CPU, ZEMBRA_ERROR_SIZE and
+        // ZEMBRA_VARIANT_BASELINE; the tests hold them to the header.
+        internal const int Ok = 0;
+        internal const int ErrorCpu = 1;
+        internal const int ErrorSize = 1024;
+        internal const string VariantBaseline = "baseline";
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         private delegate IntPtr VersionFn();
@@ -28,6 +32,12 @@ namespace Zembra
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         private delegate void SetDefaultsFn(Beatmap* map);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate IntPtr SectionNameFn(int id);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate int HasFormatHeaderFn(byte* data, ulong size);
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         private delegate int SectionMaskFromNamesFn([MarshalAs(UnmanagedType.LPStr)] string names, Sections* mask);
@@ -49,6 +59,7 @@ namespace Zembra
         private readonly SizeArraysFn sizeArrays;
         private readonly SetDefaultsFn setDefaults;
         private readonly SectionMaskFromNamesFn sectionMaskFromNames;
+        private readonly HasFormatHeaderFn hasFormatHeader;
         private readonly EngineLoadFn engineLoad;
         private readonly EngineQueryFn engineInterface;
         private readonly EngineQueryFn enginePath;
@@ -58,23 +69,43 @@ namespace Zembra
         public string Path { get; }
         public string Version { get; }
 
+        /// <summary>The section names of the helper by section id (zero where an id has none), read once.</summary>
+        public IReadOnlyList<KeyValuePair<int, string>> SectionNames { get; }
+
         private HostLibrary(IntPtr library, string path)
         {
             Path = path;
-            Version = Marshal.PtrToStringAnsi(NativeLoader.Function<VersionFn>(library, "zembra_host_version", path)());
+            Version = Marshal.PtrToStringAnsi(Export<VersionFn>(library, "zembra_host_version")());
             if (!Version.StartsWith(MajorVersion + ".", StringComparison.Ordinal))
             {
-                throw new DllNotFoundException(path + " is version " + Version + " of the host helper; these bindings need " +
-                                               MajorVersion + ".x");
+                throw new NotTheHelperException("version " + Version + " of the host helper; these bindings need " +
+                                                MajorVersion + ".x");
             }
-            sizeArrays = NativeLoader.Function<SizeArraysFn>(library, "zembra_size_arrays", path);
-            setDefaults = NativeLoader.Function<SetDefaultsFn>(library, "zembra_set_defaults", path);
-            sectionMaskFromNames = NativeLoader.Function<SectionMaskFromNamesFn>(library, "zembra_section_mask_from_names", path);
-            engineLoad = NativeLoader.Function<EngineLoadFn>(library, "zembra_engine_load", path);
-            engineInterface = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_interface", path);
-            enginePath = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_path", path);
-            engineVariant = NativeLoader.Function<EngineQueryFn>(library, "zembra_engine_variant", path);
-            engineUnload = NativeLoader.Function<EngineUnloadFn>(library, "zembra_engine_unload", path);
+            sizeArrays = Export<SizeArraysFn>(library, "zembra_size_arrays");
+            setDefaults = Export<SetDefaultsFn>(library, "zembra_set_defaults");
+            sectionMaskFromNames = Export<SectionMaskFromNamesFn>(library, "zembra_section_mask_from_names");
+            hasFormatHeader = Export<HasFormatHeaderFn>(library, "zembra_has_format_header");
+            SectionNames = ReadSectionNames(Export<SectionNameFn>(library, "zembra_section_name"));
+            engineLoad = Export<EngineLoadFn>(library, "zembra_engine_load");
+            engineInterface = Export<EngineQueryFn>(library, "zembra_engine_interface");
+            enginePath = Export<EngineQueryFn>(library, "zembra_engine_path");
+            engineVariant = Export<EngineQueryFn>(library, "zembra_engine_variant");
+            engineUnload = Export<EngineUnloadFn>(library, "zembra_engine_unload");
+        }
+
+        // An export of the helper; a library without it is not the helper.
+        private static T Export<T>(IntPtr library, string name) where T : class
+        {
+            IntPtr address = NativeLoader.Symbol(library, name);
+            if (address == IntPtr.Zero) throw new NotTheHelperException("not the host helper, having no export " + name);
+            return (T)(object)Marshal.GetDelegateForFunctionPointer(address, typeof(T));
+        }
+
+        private sealed class NotTheHelperException : Exception
+        {
+            public NotTheHelperException(string message) : base(message)
+            {
+            }
         }
 
         /// <summary>
@@ -122,7 +153,19 @@ namespace Zembra
                         reasons.Add(candidate + ": " + error);
                         continue;
                     }
-                    host = new HostLibrary(library, candidate);
+                    try
+                    {
+                        host = new HostLibrary(library, candidate);
+                    }
+                    catch (NotTheHelperException e)
+                    {
+                        // A loadable library that is not this helper (another
+                        // library, another major version): the later places
+                        // may still hold the right one.
+                        NativeLoader.Unload(library);
+                        reasons.Add(candidate + ": " + e.Message);
+                        continue;
+                    }
                     Opened.Add(candidate, host);
                     return host;
                 }
@@ -134,6 +177,23 @@ namespace Zembra
         {
             string location = typeof(HostLibrary).Assembly.Location;
             return string.IsNullOrEmpty(location) ? null : System.IO.Path.GetDirectoryName(location);
+        }
+
+        // Every id of a section mask's bits that the helper names.
+        private static IReadOnlyList<KeyValuePair<int, string>> ReadSectionNames(SectionNameFn sectionName)
+        {
+            var names = new List<KeyValuePair<int, string>>();
+            for (int id = 0; id < 32; id++)
+            {
+                IntPtr name = sectionName(id);
+                if (name != IntPtr.Zero) names.Add(new KeyValuePair<int, string>(id, Marshal.PtrToStringAnsi(name)));
+            }
+            return names.AsReadOnly();
+        }
+
+        public bool HasFormatHeader(byte* data, ulong size)
+        {
+            return hasFormatHeader(data, size) != 0;
         }
 
         public void SizeArrays(byte* data, ulong size, Sections sections, ArrayCapacities* capacities)
@@ -163,9 +223,9 @@ namespace Zembra
         public EngineHandle LoadEngine(string path)
         {
             var handle = new EngineHandle(this);
-            byte* error = stackalloc byte[1024];
+            byte* error = stackalloc byte[ErrorSize];
             IntPtr engine = IntPtr.Zero;
-            int status = engineLoad(path ?? "", &engine, error, (UIntPtr)1024);
+            int status = engineLoad(path ?? "", &engine, error, (UIntPtr)ErrorSize);
             if (status != Ok)
             {
                 string message = Marshal.PtrToStringAnsi((IntPtr)error);
@@ -189,7 +249,7 @@ namespace Zembra
         public EngineVariant Variant(EngineHandle engine)
         {
             string name = Marshal.PtrToStringAnsi(engineVariant(engine.DangerousGetHandle()));
-            return name == "baseline" ? EngineVariant.Baseline : EngineVariant.Avx2;
+            return name == VariantBaseline ? EngineVariant.Baseline : EngineVariant.Avx2;
         }
 
         public void Unload(IntPtr engine)

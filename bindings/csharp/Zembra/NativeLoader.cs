@@ -30,6 +30,13 @@ namespace Zembra
             return handle;
         }
 
+        /// <summary>Lets go of a library <see cref="Load"/> gave.</summary>
+        public static void Unload(IntPtr library)
+        {
+            if (IsWindows) Windows.FreeLibrary(library);
+            else Posix.dlclose(library);
+        }
+
         /// <summary>The address of the export <paramref name="name"/>, or zero.</summary>
         public static IntPtr Symbol(IntPtr library, string name)
         {
@@ -61,6 +68,9 @@ namespace Zembra
 
             [DllImport("libdl.so.2")]
             public static extern IntPtr dlerror();
+
+            [DllImport("libdl.so.2")]
+            public static extern int dlclose(IntPtr handle);
         }
 
         private static class Windows
@@ -70,6 +80,10 @@ namespace Zembra
 
             [DllImport("kernel32.dll", CharSet = CharSet.Ansi, ExactSpelling = true)]
             public static extern IntPtr GetProcAddress(IntPtr module, string name);
+
+            [DllImport("kernel32.dll")]
+            [return: MarshalAs(UnmanagedType.Bool)]
+            public static extern bool FreeLibrary(IntPtr module);
         }
     }
 }

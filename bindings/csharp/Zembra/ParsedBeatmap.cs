@@ -22,8 +22,9 @@ namespace Zembra
         private readonly ElementArrays arrays;
 
         internal ParsedBeatmap(byte[] input, GCHandle inputPin, Beatmap written, ArrayCapacities capacities,
-                               ElementArrays arrays)
+                               ElementArrays arrays, bool headerFound)
         {
+            HeaderFound = headerFound;
             this.input = input;
             this.inputPin = inputPin;
             inputAddress = (long)inputPin.AddrOfPinnedObject();
@@ -76,6 +77,14 @@ namespace Zembra
                 return record;
             }
         }
+
+        /// <summary>
+        /// Whether the input is a beatmap by its header line (the host helper's
+        /// <c>zembra_has_format_header</c>). Any bytes parse: an empty file, an image or text
+        /// without the header line give a record of defaults with no elements, and false here.
+        /// Readable after <see cref="Dispose"/> too.
+        /// </summary>
+        public bool HeaderFound { get; }
 
         /// <summary>The capacities the arrays were sized with.</summary>
         public ArrayCapacities Capacities
@@ -149,13 +158,14 @@ namespace Zembra
         /// <summary>
         /// The text <paramref name="view"/> covers, decoded as UTF-8, or null for a null view (a
         /// member the file did not set). Bytes that are not valid UTF-8 become U+FFFD, one per
-        /// invalid sequence; <see cref="Bytes"/> gives the exact bytes.
+        /// maximal ill-formed subsequence (the standard's rule, as browsers and the project's
+        /// JSON follow it); <see cref="Bytes"/> gives the exact bytes.
         /// </summary>
         /// <exception cref="ArgumentOutOfRangeException">The view does not point into this result's input.</exception>
         public string Text(StrView view)
         {
             ThrowIfDisposed();
-            return view.IsNull ? null : Encoding.UTF8.GetString(input, Offset(view), (int)view.Size);
+            return view.IsNull ? null : Utf8Text.Decode(input, Offset(view), (int)view.Size);
         }
 
         // Where a view starts in the input array, checked to lie inside it.

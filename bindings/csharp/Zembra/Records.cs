@@ -198,7 +198,11 @@ namespace Zembra
         [FieldOffset(56)] public ulong VelocityPresets;
     }
 
-    /// <summary>Sections of a file; a parse fills the members of the sections asked for.</summary>
+    /// <summary>
+    /// Sections of a file as the bits of the engine's section mask; a parse fills the members of
+    /// the sections asked for. The names are the host helper's (<see cref="BeatmapParser.SectionNames"/>);
+    /// the tests hold each flag's name and bit to <c>zembra_section_name</c>.
+    /// </summary>
     [Flags]
     public enum Sections : uint
     {

@@ -149,6 +149,34 @@ namespace Zembra.Tests
             });
         }
 
+        /// <summary>The header's constants that the bindings restate, against a C program that prints them.</summary>
+        public static void RunConstants(Options options)
+        {
+            var header = new Dictionary<string, string>();
+            foreach (string line in Encoding.ASCII.GetString(Options.Run(options.ConstantTable, ""))
+                                         .Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries))
+            {
+                string[] f = line.Split(' ');
+                if (f[0] == "constant") header.Add(f[1], f[2]);
+            }
+            var bindings = new Dictionary<string, string>
+            {
+                { "ZEMBRA_ERROR_SIZE", HostLibrary.ErrorSize.ToString(CultureInfo.InvariantCulture) },
+                { "ZEMBRA_OK", HostLibrary.Ok.ToString(CultureInfo.InvariantCulture) },
+                { "ZEMBRA_ERROR_CPU", HostLibrary.ErrorCpu.ToString(CultureInfo.InvariantCulture) },
+                { "ZEMBRA_VARIANT_BASELINE", HostLibrary.VariantBaseline },
+                { "ZEMBRA_VARIANT_AVX2", EngineVariant.Avx2.ToString().ToLowerInvariant() },
+            };
+            TestRunner.Check("the header's constants that the bindings restate (" + bindings.Count + ")", () =>
+            {
+                foreach (KeyValuePair<string, string> constant in bindings)
+                {
+                    Expect.True(header.ContainsKey(constant.Key), constant.Key + " is printed by the C program");
+                    Expect.Equal(header[constant.Key], constant.Value, constant.Key);
+                }
+            });
+        }
+
         private static void CompareStruct(CStruct s, Type type, List<CStruct> structs)
         {
             Expect.True(type != null, "no managed record for " + s.Name);

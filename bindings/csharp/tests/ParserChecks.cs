@@ -3,6 +3,7 @@
 // Whole results are compared as the sample's JSON, which the dump check holds
 // byte for byte against zembra-dump.
 using System;
+using System.Collections.Generic;
 using System.IO;
 using System.Linq;
 using System.Text;
@@ -49,6 +50,41 @@ namespace Zembra.Tests
                         Expect.Equal(0xFF, map.Bytes(map.Record.Artist)[4], "the raw byte stays in Bytes");
                         Expect.Equal("", map.Version, "an empty value");
                         Expect.Equal(null, map.Source, "a member the file does not set");
+                    }
+                });
+
+                TestRunner.Check("text that is not UTF-8: one U+FFFD per maximal ill-formed subsequence", () =>
+                {
+                    // Bytes, then the code points the standard's rule gives them
+                    // (what browsers and Node.js decode them to).
+                    var cases = new[]
+                    {
+                        Tuple.Create("80", "FFFD"),
+                        Tuple.Create("FF", "FFFD"),
+                        Tuple.Create("C0 AF", "FFFD FFFD"),
+                        Tuple.Create("ED A0 80", "FFFD FFFD FFFD"),
+                        Tuple.Create("F4 90 80 80", "FFFD FFFD FFFD FFFD"),
+                        Tuple.Create("F0 80 80", "FFFD FFFD FFFD"),
+                        Tuple.Create("E2 82", "FFFD"),
+                        Tuple.Create("F0 9F 8E", "FFFD"),
+                        Tuple.Create("E2 82 41", "FFFD 41"),
+                        Tuple.Create("C3 A9 E2 82 AC F0 9F 8E B5", "E9 20AC 1F3B5"),
+                        Tuple.Create("EF BB BF 41", "FEFF 41"),
+                    };
+                    foreach (var c in cases)
+                    {
+                        byte[] value = c.Item1.Split(' ').Select(h => Convert.ToByte(h, 16)).ToArray();
+                        byte[] input = Encoding.ASCII.GetBytes("[Metadata]\nTitle:").Concat(value).Concat(new[] { (byte)'\n' }).ToArray();
+                        using (ParsedBeatmap map = parser.Parse(input))
+                        {
+                            string title = map.Title;
+                            var codePoints = new List<string>();
+                            for (int i = 0; i < title.Length; i += char.IsSurrogatePair(title, i) ? 2 : 1)
+                            {
+                                codePoints.Add(char.ConvertToUtf32(title, i).ToString("X"));
+                            }
+                            Expect.Equal(c.Item2, string.Join(" ", codePoints), c.Item1);
+                        }
                     }
                 });
 
@@ -120,9 +156,49 @@ namespace Zembra.Tests
                     }
                 });
 
+                TestRunner.Check("HeaderFound tells a beatmap from other bytes, as the helper's rule does", () =>
+                {
+                    var noise = new byte[4096];
+                    new Random(11).NextBytes(noise);
+                    byte[] lateHeader = Encoding.ASCII.GetBytes("[General]\n" + Encoding.ASCII.GetString(example));
+                    var cases = new[]
+                    {
+                        Tuple.Create("the example", example, true),
+                        Tuple.Create("random bytes", noise, false),
+                        Tuple.Create("an empty input", new byte[0], false),
+                        Tuple.Create("sections without the header line", TextMap, false),
+                        Tuple.Create("the header line only after a section", lateHeader, false),
+                    };
+                    foreach (var c in cases)
+                    {
+                        ParsedBeatmap map = parser.Parse(c.Item2);
+                        map.Dispose();
+                        Expect.Equal(c.Item3, map.HeaderFound, c.Item1 + " (read after Dispose)");
+                    }
+                });
+
                 TestRunner.Check("the export called through a delegate, without the helper, gives the same result", () =>
                 {
                     CompareWithExport(parser, example);
+                });
+
+                TestRunner.Check("the Sections flags are the helper's section names and bits", () =>
+                {
+                    IReadOnlyList<string> names = parser.SectionNames;
+                    Expect.True(names.Contains("HitObjects") && names.Contains("Unknown"), "names: " + string.Join(",", names));
+                    Sections all = Sections.None;
+                    foreach (Sections flag in Enum.GetValues(typeof(Sections)))
+                    {
+                        if (flag == Sections.None || flag == Sections.All) continue;
+                        Expect.Equal(flag.ToString(), parser.SectionName(flag), "the helper's name of bit " + (uint)flag);
+                        all |= flag;
+                    }
+                    Expect.Equal(names.Count, Enum.GetValues(typeof(Sections)).Length - 2, "as many flags as names");
+                    Expect.Equal(Sections.All, all, "All is every flag");
+                    Sections parsed;
+                    Expect.True(parser.TryParseSections(string.Join(",", names), out parsed) && parsed == Sections.All,
+                                "every name together is all");
+                    Expect.Equal(null, parser.SectionName(Sections.General | Sections.Editor), "two flags have no one name");
                 });
 
                 TestRunner.Check("section names read as the tools read them", () =>
@@ -154,6 +230,12 @@ namespace Zembra.Tests
                 Case<DllNotFoundException>("a library that is not an engine",
                                            () => new BeatmapParser(options.HostLibrary, options.HostLibrary)),
                 Case<DllNotFoundException>("a missing host helper", () => new BeatmapParser(null, missing)),
+                Case<DllNotFoundException>("a library that is not the helper",
+                                           () => new BeatmapParser(null, options.BaselineLibrary)),
+                Case<InputTooLargeException>("ParseFile over its size limit",
+                                             () => parser.ParseFile(options.Example, Sections.All, 100)),
+                Case<ArgumentOutOfRangeException>("a negative size limit",
+                                                  () => parser.ParseFile(options.Example, Sections.All, -1)),
                 Case<ArgumentOutOfRangeException>("a view from another result", () =>
                 {
                     using (ParsedBeatmap a = parser.Parse(example))
@@ -198,12 +280,45 @@ namespace Zembra.Tests
                 Expect.True(wrong.Length == 0, "unexpected outcomes:" + wrong);
             });
 
+            TestRunner.Check("ParseFile: a directory is named as one; a FIFO reads like a file", () =>
+            {
+                var e = Expect.Throws<IOException>(() => parser.ParseFile(options.BuildDir), "a directory");
+                Expect.True(e.Message.EndsWith(": is a directory", StringComparison.Ordinal), "the message: " + e.Message);
+                string fifo = Path.Combine(options.BuildDir, "csharp-test-fifo");
+                File.Delete(fifo);
+                Expect.Equal(0, mkfifo(fifo, 0x180), "mkfifo");
+                try
+                {
+                    var writer = new Thread(() => File.WriteAllBytes(fifo, example));
+                    writer.Start();
+                    using (ParsedBeatmap fromFifo = parser.ParseFile(fifo))
+                    {
+                        writer.Join();
+                        Expect.Equal(Json(parser.Parse(example)), Json(fromFifo), "the example through a FIFO");
+                    }
+                }
+                finally
+                {
+                    File.Delete(fifo);
+                }
+            });
+
+            TestRunner.Check("a library that is not the helper: DllNotFoundException names it and says why", () =>
+            {
+                var e = Expect.Throws<DllNotFoundException>(() => new BeatmapParser(null, options.BaselineLibrary), "engine as helper");
+                Expect.True(e.Message.Contains(options.BaselineLibrary) && e.Message.Contains("not the host helper"),
+                            "the message: " + e.Message);
+            });
+
             TestRunner.Check("loading errors carry the helper's message", () =>
             {
                 var e = Expect.Throws<DllNotFoundException>(() => new BeatmapParser(missing, options.HostLibrary), "missing library");
                 Expect.True(e.Message.Contains(missing), "the message names the library: " + e.Message);
             });
         }
+
+        [System.Runtime.InteropServices.DllImport("libc")]
+        private static extern int mkfifo(string path, uint mode);
 
         private static Tuple<string, Type, Action> Case<T>(string name, Action body) where T : Exception
         {

@@ -3,9 +3,11 @@
 // every check prints one line, and a summary line ends the run.
 //
 //   mono zembra-cs-tests.exe GROUP... [--build DIR] [--source DIR]
-//        [--layout-table PROGRAM] [--number-table PROGRAM]
+//        [--layout-table PROGRAM] [--number-table PROGRAM] [--constant-table PROGRAM]
+//        [--avx2-library PATH] [--baseline-library PATH]
 //
-// Groups: layout, numbers, parser, threads, no-avx2.
+// Groups: layout, constants, numbers, parser, threads, no-avx2. The engine
+// libraries' paths come from the build, which names the files.
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
@@ -60,10 +62,11 @@ namespace Zembra.Tests
         public string SourceDir;
         public string LayoutTable;
         public string NumberTable;
+        public string ConstantTable;
+        public string EngineLibrary;
+        public string BaselineLibrary;
 
         public string HostLibrary => Path.Combine(BuildDir, Zembra.HostLibrary.FileName);
-        public string EngineLibrary => Path.Combine(BuildDir, "libzembra_engine_avx2.so.0");
-        public string BaselineLibrary => Path.Combine(BuildDir, "libzembra_engine_baseline.so.0");
         public string Example => Path.Combine(SourceDir, "examples", "example_map.txt");
 
         /// <summary>The standard output of <paramref name="program"/>, which must succeed.</summary>
@@ -127,12 +130,15 @@ namespace Zembra.Tests
                     case "--source": options.SourceDir = value; i++; break;
                     case "--layout-table": options.LayoutTable = value; i++; break;
                     case "--number-table": options.NumberTable = value; i++; break;
+                    case "--constant-table": options.ConstantTable = value; i++; break;
+                    case "--avx2-library": options.EngineLibrary = value; i++; break;
+                    case "--baseline-library": options.BaselineLibrary = value; i++; break;
                     default: groups.Add(args[i]); break;
                 }
             }
             if (groups.Count == 0)
             {
-                Console.Error.WriteLine("usage: zembra-cs-tests GROUP... (layout, numbers, parser, threads, no-avx2)");
+                Console.Error.WriteLine("usage: zembra-cs-tests GROUP... (layout, constants, numbers, parser, threads, no-avx2)");
                 return 2;
             }
             foreach (string group in groups)
@@ -140,6 +146,7 @@ namespace Zembra.Tests
                 switch (group)
                 {
                     case "layout": LayoutChecks.Run(options); break;
+                    case "constants": LayoutChecks.RunConstants(options); break;
                     case "numbers": NumberChecks.Run(options); break;
                     case "parser": ParserChecks.Run(options); break;
                     case "threads": ParserChecks.RunThreads(options); break;

@@ -16,6 +16,12 @@ namespace Zembra.Samples
     {
         public static void Write(Stream output, ParsedBeatmap map)
         {
+            Format(map).WriteTo(output);
+        }
+
+        /// <summary>The JSON text as bytes, in a stream whose buffer holds them.</summary>
+        public static MemoryStream Format(ParsedBeatmap map)
+        {
             var w = new JsonWriter(map);
             Beatmap m = map.Record;
             w.BeginObject();
@@ -163,7 +169,7 @@ namespace Zembra.Samples
             w.EndArray();
 
             w.EndObject();
-            w.Finish(output);
+            return w.Finish();
         }
 
         private static void WritePoint(JsonWriter w, PathPoint p)
@@ -267,10 +273,10 @@ namespace Zembra.Samples
                 PutString(new ReadOnlySpan<byte>(new[] { c }));
             }
 
-            public void Finish(Stream output)
+            public MemoryStream Finish()
             {
                 buffer.WriteByte((byte)'\n');
-                buffer.WriteTo(output);
+                return buffer;
             }
 
             private void Open(byte c)

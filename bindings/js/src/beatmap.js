@@ -52,6 +52,12 @@ export class Beatmap {
     }
     /** Each text member's exact bytes (a copy), or null where the text is null. */
     this.bytes = Object.freeze(bytes);
+    /**
+     * Whether the input is a beatmap by its header line: any bytes parse,
+     * and an empty file, an image or text without the header line give a
+     * record of defaults with no elements and false here.
+     */
+    this.headerFound = engine.module._zembra_js_header_found(handle) !== 0;
   }
 
   /** Whether free() has been called. */
@@ -167,7 +173,7 @@ export class Beatmap {
     // The record's members become properties beside the methods and `bytes`:
     // a member whose name is taken would be hidden, so it stops the package
     // from loading instead.
-    const taken = new Set(['bytes', ...Object.getOwnPropertyNames(this.prototype)]);
+    const taken = new Set(['bytes', 'headerFound', ...Object.getOwnPropertyNames(this.prototype)]);
     for (const member of [...BEATMAP_MEMBERS, ...BEATMAP_ARRAYS]) {
       if (taken.has(member.name)) throw new Error(`record member ${member.cName} would hide Beatmap.${member.name}`);
     }

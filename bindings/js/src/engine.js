@@ -11,8 +11,10 @@ const STATUS_CODES = ['ok', 'cpu', 'load', 'io', 'memory', 'argument'];
 const MAX_INPUT_BYTES = 0x40000000;
 
 // Scratch space in the module's memory for the calls' small results: the
-// handle a parse writes, four doubles, an error message, section names.
-const SCRATCH = { handle: 0, doubles: 8, error: 40, errorSize: 512, names: 552, namesSize: 200, size: 752 };
+// handle a parse writes, four doubles, section names, and last an error
+// message of the size the helper's messages need (ZEMBRA_ERROR_SIZE, asked
+// of the module).
+const SCRATCH = { handle: 0, doubles: 8, names: 40, namesSize: 200, error: 240 };
 
 const encoder = new TextEncoder();
 
@@ -55,7 +57,9 @@ export class Engine {
   #module;
   #engine;
   #scratch;
+  #errorSize;
   #masks = new Map();
+  #sectionNames;
   // Frees a result that was dropped without free(), once the garbage
   // collector has taken it: a backstop, not the way to free.
   #finalizer;
@@ -63,9 +67,10 @@ export class Engine {
   /** @internal Use load(). */
   constructor(module) {
     this.#module = module;
-    this.#scratch = module._malloc(SCRATCH.size) >>> 0;
+    this.#errorSize = module._zembra_js_error_size() >>> 0;
+    this.#scratch = module._malloc(SCRATCH.error + this.#errorSize) >>> 0;
     if (this.#scratch === 0) throw new ZembraError('memory', 'out of memory');
-    this.#engine = module._zembra_js_load_engine(this.#scratch + SCRATCH.error, SCRATCH.errorSize) >>> 0;
+    this.#engine = module._zembra_js_load_engine(this.#scratch + SCRATCH.error, this.#errorSize) >>> 0;
     if (this.#engine === 0) throw new ZembraError('load', this.#errorText());
     this.#finalizer = new FinalizationRegistry((handle) => module._zembra_js_free(handle));
   }
@@ -109,13 +114,31 @@ export class Engine {
     try {
       m.HEAPU8.set(input, data);
       status = m._zembra_js_parse(this.#engine, data, input.length, mask, this.#scratch + SCRATCH.handle,
-        this.#scratch + SCRATCH.error, SCRATCH.errorSize);
+        this.#scratch + SCRATCH.error, this.#errorSize);
     } finally {
       m._free(data);
     }
     if (status !== 0) throw new ZembraError(STATUS_CODES[status] ?? 'unknown', this.#errorText());
     const handle = new DataView(m.HEAPU8.buffer).getUint32(this.#scratch + SCRATCH.handle, true);
     return new Beatmap(this, handle);
+  }
+
+  /**
+   * The section names parse() takes, in the order of the engine's section
+   * ids, as the helper defines them (zembra_section_name): General ...
+   * HitObjects, and Unknown for every other section.
+   */
+  get sectionNames() {
+    if (this.#sectionNames === undefined) {
+      const names = [];
+      // Section ids are the bits of a 32-bit mask.
+      for (let id = 0; id < 32; ++id) {
+        const at = this.#module._zembra_section_name(id) >>> 0;
+        if (at !== 0) names.push(this.#cString(at));
+      }
+      this.#sectionNames = Object.freeze(names);
+    }
+    return this.#sectionNames;
   }
 
   /** Bytes of the module's memory the allocator has handed out and not taken back. */
@@ -172,10 +195,14 @@ export class Engine {
   }
 
   #errorText() {
+    return this.#cString(this.#scratch + SCRATCH.error, this.#errorSize);
+  }
+
+  // A NUL-terminated string of the module's memory, at most `limit` bytes.
+  #cString(at, limit = 4096) {
     const heap = this.#module.HEAPU8;
-    const at = this.#scratch + SCRATCH.error;
     let end = at;
-    while (end < at + SCRATCH.errorSize && heap[end] !== 0) ++end;
+    while (end < at + limit && heap[end] !== 0) ++end;
     return new TextDecoder().decode(heap.subarray(at, end));
   }
 }

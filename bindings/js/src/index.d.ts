@@ -15,8 +15,7 @@ export interface LoadOptions {
 /** Options of parse(). */
 export interface ParseOptions {
   /**
-   * The sections to parse: names (General, Editor, Metadata, Difficulty,
-   * Events, TimingPoints, Colours, HitObjects, Unknown, or "all") as an
+   * The sections to parse: names of Engine.sectionNames, or "all", as an
    * array or a comma-separated string. Default: all.
    */
   sections?: readonly string[] | string;
@@ -30,6 +29,12 @@ export declare class Engine {
   private constructor();
   /** Parses one beatmap file. Throws ZembraError for an unknown section name or an input the memory cannot hold. */
   parse(bytes: Bytes, options?: ParseOptions): Beatmap;
+  /**
+   * The section names parse() takes, in the order of the engine's section
+   * ids, as the engine's helper defines them: General ... HitObjects, and
+   * Unknown for every other section.
+   */
+  readonly sectionNames: readonly string[];
   /** Bytes of the module's memory handed out and not yet freed (results not freed count here). */
   readonly allocatedBytes: number;
   /** Size of the module's memory in bytes; it grows as inputs need and never shrinks. */
@@ -97,6 +102,12 @@ export declare class Beatmap {
   private constructor();
   /** Each text member's exact bytes (a copy), or null where the text is null. */
   readonly bytes: TextBytes;
+  /**
+   * Whether the input is a beatmap by its header line. Any bytes parse: an
+   * empty file, an image or text without the header line give a record of
+   * defaults with no elements, and false here.
+   */
+  readonly headerFound: boolean;
   /** Whether free() has been called. */
   readonly freed: boolean;
   /**

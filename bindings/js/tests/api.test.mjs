@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { bytesOf, examplePath, zembra } from './support.mjs';
+import { bytes, bytesOf, examplePath, zembra } from './support.mjs';
 
 test('parse() before load() says to call load() first; after it, parses', async () => {
   assert.throws(() => zembra.parse(bytesOf(examplePath)), (e) => e.code === 'load' && /await load\(\)/.test(e.message));
@@ -32,4 +32,38 @@ test('a second engine from its own .wasm bytes parses alike', async () => {
   assert.equal(map.jsonText(), other.jsonText());
   map.free();
   other.free();
+});
+
+test('headerFound: a beatmap by its header line, as the helper decides; the JSON says the same', async () => {
+  const engine = await zembra.load();
+  const header = bytesOf(examplePath).toString('latin1').split('\n')[0];
+  const cases = [
+    ['the example', bytesOf(examplePath), true],
+    ['the header line after a byte-order mark and blank lines', bytes(`\\xef\\xbb\\xbf\n\n${header}\n[General]\n`), true],
+    ['an empty input', new Uint8Array(0), false],
+    ['sections without the header line', bytes('[Metadata]\nTitle:x\n[HitObjects]\n1,2,3,1,0\n'), false],
+    ['the header line only after a section', bytes(`[General]\n${header}\n`), false],
+    ['bytes that are no text', Uint8Array.from({ length: 3000 }, (_, i) => (i * 7919 + 13) % 256), false],
+  ];
+  for (const [what, input, expected] of cases) {
+    const map = engine.parse(input);
+    assert.equal(map.headerFound, expected, what);
+    assert.equal(map.toJSON().format_header, expected, `${what}: the JSON`);
+    map.free();
+    assert.equal(map.headerFound, expected, `${what}: still readable after free()`);
+  }
+});
+
+test('sectionNames: the helper\'s names, each one a section parse() takes, all of them together "all"', async () => {
+  const engine = await zembra.load();
+  const names = engine.sectionNames;
+  assert.ok(Object.isFrozen(names));
+  assert.ok(names.includes('HitObjects') && names.at(-1) === 'Unknown', names.join(','));
+  const input = bytesOf(examplePath);
+  const all = engine.parse(input);
+  const every = engine.parse(input, { sections: names });
+  assert.equal(every.jsonText(), all.jsonText());
+  for (const name of names) engine.parse(input, { sections: [name] }).free();
+  all.free();
+  every.free();
 });

@@ -55,11 +55,13 @@ test('the TypeScript declarations compile against a use of every export',
         const span: [number, number] = map.timeRanges().span;
         const json: Record<string, unknown> = map.toJSON();
         const text: string = map.jsonText({ indent: false });
+        const found: boolean = map.headerFound;
+        const names: readonly string[] = engine.sectionNames;
         const bytesBack: readonly (Uint8Array | null)[] = map.sliders.bytes.edgeSets;
         map.free();
         again.free();
         try { engine.parse(bytes); } catch (e) { if (e instanceof ZembraError) return e.code.length; }
-        return [title, raw, x, samples, first, curve, colours, svg, span, json, text, bytesBack, map.freed,
+        return [title, raw, x, samples, first, curve, colours, svg, span, json, text, bytesBack, found, names, map.freed,
                 engine.allocatedBytes, engine.memoryBytes, map.hitObjects.count].length;
       }
       void main;

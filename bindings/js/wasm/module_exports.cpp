@@ -30,6 +30,9 @@ std::string* hand_out(std::string&& text) { return new (std::nothrow) std::strin
 
 extern "C" {
 
+// The size of a message buffer that holds every message of the helper whole.
+EMSCRIPTEN_KEEPALIVE uint32_t zembra_js_error_size() { return ZEMBRA_ERROR_SIZE; }
+
 EMSCRIPTEN_KEEPALIVE ZembraEngine* zembra_js_load_engine(char* error, uint32_t error_size) {
     ZembraEngine* engine = nullptr;
     zembra_engine_load(nullptr, &engine, error, error_size);
@@ -65,6 +68,11 @@ EMSCRIPTEN_KEEPALIVE int32_t zembra_js_parse(const ZembraEngine* engine, const c
 EMSCRIPTEN_KEEPALIVE const zembra::Beatmap* zembra_js_beatmap(const ResultHandle* handle) { return &handle->map(); }
 
 EMSCRIPTEN_KEEPALIVE void zembra_js_free(ResultHandle* handle) { delete handle; }
+
+// 1 when the parsed input is a beatmap by its header line (the helper's rule).
+EMSCRIPTEN_KEEPALIVE int32_t zembra_js_header_found(const ResultHandle* handle) {
+    return handle->has_format_header() ? 1 : 0;
+}
 
 // The JSON of zembra-dump, indented as `zembra-dump FILE` prints it or
 // compact (one line), ending in a newline; null when memory runs out.

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace zembra_dump {
+namespace zembra_tools {
 
 namespace fs = std::filesystem;
 
@@ -50,45 +50,72 @@ bool match_one(std::string_view pattern, size_t p, unsigned char c, size_t* next
     return static_cast<unsigned char>(item) == c;
 }
 
+bool wanted_name(const std::vector<std::string>& patterns, const std::string& name) {
+    return patterns.empty() ||
+           std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return name_matches(p, name); });
+}
+
+// What the walk makes of one directory entry.
+enum class EntryKind { file, directory, passed_over, unexaminable };
+
+struct Entry {
+    std::string name;
+    fs::path path;
+    EntryKind kind;
+    std::string error;  // for unexaminable: why
+};
+
+// The entry's own type, and for a link its target's: a link counts as the
+// file it leads to, never as a directory.
+Entry examine(const fs::directory_entry& e) {
+    Entry entry{e.path().filename().string(), e.path(), EntryKind::passed_over, {}};
+    std::error_code ec;
+    const fs::file_status own = e.symlink_status(ec);
+    if (!ec && fs::is_symlink(own)) {
+        const fs::file_status target = fs::status(e.path(), ec);
+        if (!ec && fs::is_regular_file(target)) entry.kind = EntryKind::file;
+    } else if (!ec && fs::is_directory(own)) {
+        entry.kind = EntryKind::directory;
+    } else if (!ec && fs::is_regular_file(own)) {
+        entry.kind = EntryKind::file;
+    }
+    if (ec) {
+        entry.kind = EntryKind::unexaminable;
+        entry.error = ec.message();
+    }
+    return entry;
+}
+
 // Every regular file under `dir` (shown as `shown`), sorted per directory.
 void list_directory(const fs::path& dir, const std::string& shown, const std::vector<std::string>& patterns,
                     std::vector<InputFile>& files) {
     std::error_code ec;
-    struct Entry {
-        std::string name;
-        fs::path path;
-        bool is_directory;
-    };
     std::vector<Entry> entries;
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::directory_entry& e = *it;
-        std::error_code type_ec;
-        const bool is_link = e.is_symlink(type_ec);
-        const bool is_directory = !is_link && e.is_directory(type_ec);
-        const bool is_file = e.is_regular_file(type_ec);  // follows a link to a file
-        if (!is_directory && !is_file) continue;
-        entries.push_back(Entry{e.path().filename().string(), e.path(), is_directory});
+        Entry entry = examine(*it);
+        if (entry.kind != EntryKind::passed_over) entries.push_back(std::move(entry));
     }
     if (ec) {
-        files.push_back(InputFile{shown, 0, "cannot list " + shown + ": " + ec.message()});
+        files.push_back(InputFile{shown, 0, "cannot list " + shown + ": " + ec.message(), true});
         return;
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     const std::string prefix =
         (!shown.empty() && (shown.back() == '/' || shown.back() == '\\')) ? shown : shown + "/";
     for (const Entry& e : entries) {
-        if (e.is_directory) {
-            list_directory(e.path, prefix + e.name, patterns, files);
+        const std::string path = prefix + e.name;
+        if (e.kind == EntryKind::directory) {
+            list_directory(e.path, path, patterns, files);
+        } else if (!wanted_name(patterns, e.name)) {
             continue;
+        } else if (e.kind == EntryKind::unexaminable) {
+            files.push_back(InputFile{path, 0, "cannot examine " + path + ": " + e.error, true});
+        } else {
+            std::error_code size_ec;
+            const auto size = fs::file_size(e.path, size_ec);
+            files.push_back(InputFile{path, size_ec ? 0 : static_cast<uint64_t>(size), {}, true});
         }
-        const bool wanted = patterns.empty() || std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
-                                return name_matches(p, e.name);
-                            });
-        if (!wanted) continue;
-        std::error_code size_ec;
-        const auto size = fs::file_size(e.path, size_ec);
-        files.push_back(InputFile{prefix + e.name, size_ec ? 0 : static_cast<uint64_t>(size), {}});
     }
 }
 
@@ -129,7 +156,7 @@ std::vector<InputFile> list_inputs(const std::vector<std::string>& inputs, const
     std::vector<InputFile> files;
     for (const std::string& input : inputs) {
         if (input == "-") {
-            files.push_back(InputFile{input, 0, {}});
+            files.push_back(InputFile{input, 0, {}, false});
             continue;
         }
         const fs::path path(input);
@@ -139,9 +166,9 @@ std::vector<InputFile> list_inputs(const std::vector<std::string>& inputs, const
             continue;
         }
         const auto size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
-        files.push_back(InputFile{input, ec ? 0 : static_cast<uint64_t>(size), {}});
+        files.push_back(InputFile{input, ec ? 0 : static_cast<uint64_t>(size), {}, false});
     }
     return files;
 }
 
-}  // namespace zembra_dump
+}  // namespace zembra_tools
