@@ -1,5 +1,5 @@
-"""``python -m zembra FILE...``: what ``zembra-dump --summary`` prints, byte for
-byte.
+"""``python -m zembra FILE...``: what ``zembra-dump --summary`` prints, control
+bytes in text and names escaped (``\\n``, ``\\t``, ``\\r``, ``\\xHH``).
 
 One FILE (or ``-``, standard input) gives the file's summary, ending with the
 engine library that served (``engine library   avx2`` or ``baseline``).
@@ -7,7 +7,8 @@ Several inputs, or a directory (every regular file below it, sorted by name
 directory by directory), give a table of one row per file under a header
 line; a file that cannot be read gets a row of ``-`` that says why, and a
 line on standard error. Exit status: 0, 1 when an input could not be read
-(the others are still printed), 2 for a usage error.
+(the others are still printed) or the output could not be written (a
+message, never a traceback), 2 for a usage error.
 """
 
 import argparse
