@@ -120,6 +120,11 @@ def main():
     work, tools, argv = None, {}, sys.argv[1:]
     while argv:
         arg = argv.pop(0)
+        if not arg:
+            # An empty argument (CMake passes one for a generator expression
+            # that is off) must never become the work directory, which is
+            # emptied: "" is the current directory.
+            continue
         if arg == "--memory-mb":
             memory_mb = int(argv.pop(0))
         elif arg == "--time-limit":
