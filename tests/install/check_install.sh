@@ -4,7 +4,8 @@
 # and HitObject) against the installed package, with find_package and with
 # pkg-config: C as C99 and C11, pedantic; C++ at the compiler's default
 # language level. Runs them and the installed zembra-dump on the bundled
-# example, with the library the helper chooses on this processor and with
+# example (and checks that no installed file names the source or build
+# tree), with the library the helper chooses on this processor and with
 # the baseline one. Checks the package's version rule (0.x: the same minor
 # version only), compiles the C and C++ examples of README.md and
 # docs/hosts.md, and checks what was installed: the headers, both engine
@@ -57,6 +58,22 @@ for variant in avx2 baseline; do
   grep -q "hit objects      9" "$work/tool.txt" && grep -qx "engine library   $variant" "$work/tool.txt" ||
     fail "installed zembra-dump ($variant): $(cat "$work/tool.txt")"
 done
+
+# The installed tools and libraries are self-contained: no path of the source
+# or build tree is compiled in (the tools must work with the checkout gone),
+# and zembra-dump without an input is a usage error, not a read of a file
+# that was in the checkout.
+for f in "$prefix"/bin/* "$prefix"/lib/*.so; do
+  if strings -a "$f" | grep -F -e "$(cd "$source" && pwd -P)" -e "$(cd "$build" && pwd -P)"; then
+    fail "$f holds a path of the source or build tree (above)"
+  fi
+done
+set +e
+"$prefix/bin/zembra-dump" >/dev/null 2>"$work/no-input.txt"
+status=$?
+set -e
+[ "$status" = 2 ] && grep -q "no FILE" "$work/no-input.txt" ||
+  fail "installed zembra-dump without an input: status $status, $(cat "$work/no-input.txt")"
 
 expected_line="Morning Walk: 9 hit objects, 3 sliders, 4 timing points, 0 rejected lines"
 

@@ -19,10 +19,12 @@
 #include "batch_run.h"
 #include "batch_stats.h"
 #include "beatmap_json.h"
+#include "beatmap_summary.h"
 #include "bounded_input.h"
 #include "dump_options.h"
 #include "input_list.h"
 #include "progress_line.h"
+#include "terminal_text.h"
 #include "zembra_host.hpp"
 
 namespace {
@@ -46,16 +48,15 @@ int run_single(const zembra::Engine& engine, const Options& options, const std::
     bool ok = true;
     const std::string variant = engine.variant();
     if (options.summary) {
-        zembra_tools::write_beatmap_summary(stdout, result.map());
-        std::fprintf(stdout, "engine library   %s\n", variant.c_str());
-        ok = std::ferror(stdout) == 0;
+        ok = zembra_tools::write_beatmap_summary(stdout, result.map(), result.has_format_header()) &&
+             std::fprintf(stdout, "engine library   %s\n", variant.c_str()) > 0;
     } else {
-        ok = zembra_tools::write_beatmap_json(stdout, result.map());
+        ok = zembra_tools::write_beatmap_json(stdout, result);
     }
     bool stats_ok = true;
     if (ok && options.stats) {
         zembra_dump::BatchStats stats;
-        stats.add(zembra_dump::figures_of(result.map(), result.input().size(), true));
+        stats.add(zembra_dump::figures_of(result, true));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!options.summary) std::clearerr(stderr);
         stats.write(options.summary ? stdout : stderr, seconds, options.summary ? nullptr : variant.c_str());
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
         const std::string what = e.what();
         // The helper's messages name the file already.
         const bool named = reading.empty() || what.find(name) != std::string::npos;
-        std::fprintf(stderr, "zembra-dump: %s%s%s\n", named ? "" : name.c_str(), named ? "" : ": ", what.c_str());
+        const std::string message = named ? what : name + ": " + what;
+        std::fprintf(stderr, "zembra-dump: %s\n", zembra_tools::terminal_text(message).c_str());
         return 1;
     }
 }

@@ -79,11 +79,11 @@ EMSCRIPTEN_KEEPALIVE int32_t zembra_js_header_found(const ResultHandle* handle) 
 EMSCRIPTEN_KEEPALIVE std::string* zembra_js_json(const ResultHandle* handle, int32_t indented) {
     try {
         std::string text;
-        zembra_tools::append_beatmap_json(text, handle->map(),
+        zembra_tools::append_beatmap_json(text, *handle,
                                           indented ? zembra_tools::JsonLayout::indented
-                                                   : zembra_tools::JsonLayout::compact);
+                                                   : zembra_tools::JsonLayout::one_line);
         return hand_out(std::move(text));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // out of memory
         return nullptr;
     }
 }
