@@ -78,10 +78,7 @@ def test_text_that_is_not_utf8_reads_as_the_tool_writes_it(dump_tool, tmp_path):
     assert m.hit_sample(0) == "0:0:0:0:\ufffd.wav" and m.hit_sample(0, raw=True) == b"0:0:0:0:\xff.wav"
     assert m.edge_sounds(0) == "2|\ufffd" and m.edge_sets(0, raw=True) == b"0:0|0:0"
     assert m.to_dict()["Title"] == m.title
-    theirs = dump_json(dump_tool, path)
-    if theirs["Title"] == title.decode("latin-1").replace("Ã©", "é"):
-        pytest.xfail("this zembra-dump still writes each byte outside UTF-8 as the character of its number")
-    assert_same_json(m.to_dict(), theirs)
+    assert_same_json(m.to_dict(), dump_json(dump_tool, path))
 
 
 def test_element_text_per_element_and_in_bulk(corpus):
