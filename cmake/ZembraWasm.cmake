@@ -36,6 +36,6 @@ target_include_directories(FastFloat::fast_float INTERFACE ${ZEMBRA_WASM_INCLUDE
 include(cmake/ZembraFlags.cmake)
 include(cmake/ZembraEngine.cmake)
 add_subdirectory(host)
+target_include_directories(zembra_json_objects SYSTEM PRIVATE ${ZEMBRA_WASM_INCLUDE})
 add_subdirectory(tools)
-target_include_directories(zembra_tool_common SYSTEM PRIVATE ${ZEMBRA_WASM_INCLUDE})
 add_subdirectory(bindings/js)

@@ -10,7 +10,8 @@
  *     else the baseline library, which runs on any x86-64 processor;
  *   - zembra_parse_file / zembra_parse_bytes: one call from a file or a byte
  *     range to an owned result (the record, its arrays and the input bytes the
- *     text views point into, freed together).
+ *     text views point into, freed together);
+ *   - zembra_write_json: a record as the JSON zembra-dump prints.
  *
  * The helper is plain C (C99 and later, and C++); zembra_host.hpp adds a thin
  * C++ layer over it. Every function is safe to call from many threads at
@@ -284,6 +285,34 @@ ZEMBRA_HOST_API int zembra_result_has_format_header(const ZembraResult* result);
 
 /* Frees the result and everything it owns; NULL is ignored. */
 ZEMBRA_HOST_API void zembra_result_free(ZembraResult* result);
+
+/* ---- JSON ---------------------------------------------------------------- */
+
+/* Layout flag of zembra_write_json: the whole document on one line (a JSON
+ * Lines record), instead of indented. */
+#define ZEMBRA_JSON_ONE_LINE 1u
+
+/* Writes a parsed record as the JSON zembra-dump prints: the one definition
+ * of the JSON form (members, order, numbers; docs/hosts.md lists them).
+ * `path` (`path_size` bytes, NUL not needed) may be NULL: then the document
+ * has no "path" member. `header_found` is what zembra_has_format_header
+ * (or zembra_result_has_format_header) said; it is written as the member
+ * "format_header". `flags`: 0 for the indented form (what zembra-dump prints
+ * for one file), ZEMBRA_JSON_ONE_LINE for one line; other bits are refused.
+ *
+ * The text rule: map text that is not valid UTF-8 is written with one
+ * U+FFFD per maximal ill-formed subsequence; a path that is not valid UTF-8
+ * is written so in "path" and in its exact bytes, base64, in "path_bytes".
+ * So the output is valid UTF-8 JSON whatever the input.
+ *
+ * On success *json holds *json_size bytes, ending in a newline and followed
+ * by a NUL (not counted); free it with zembra_free. On failure *json is NULL:
+ * ZEMBRA_ERROR_ARGUMENT for a null `map`, `json` or `json_size` (or a null
+ * `path` with a size) or an unknown flag, ZEMBRA_ERROR_MEMORY (the message
+ * names the path) when memory runs out. */
+ZEMBRA_HOST_API ZembraStatus zembra_write_json(const ZembraBeatmap* map, int header_found, const char* path,
+                                               uint64_t path_size, uint32_t flags, char** json,
+                                               uint64_t* json_size, char* error, size_t error_size);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -8,7 +8,8 @@
 #   bash scripts/fuzz.sh --replay [TARGET...]
 #
 # SECONDS per target defaults to 3600. TARGET defaults to every target
-# (fuzz_parse, fuzz_differential, fuzz_sizing, fuzz_draw_geometry).
+# (fuzz_parse, fuzz_differential, fuzz_sizing, fuzz_draw_geometry,
+# fuzz_json_writer, fuzz_summary_writer).
 #
 # The kept corpus, fuzz/corpus/TARGET, is in the repository: every run
 # starts from it, and after a run the inputs that reach code the kept corpus
@@ -34,7 +35,9 @@ else
   shift || true
 fi
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_parse fuzz_differential fuzz_sizing fuzz_draw_geometry); fi
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(fuzz_parse fuzz_differential fuzz_sizing fuzz_draw_geometry fuzz_json_writer fuzz_summary_writer)
+fi
 build_dir=${ZEMBRA_FUZZ_BUILD_DIR:-build-fuzz}
 
 bash scripts/install-deps.sh
@@ -127,12 +130,16 @@ for target in "${targets[@]}"; do
   fi
   corpus="$build_dir/corpus/$target"
   mkdir -p "$corpus"
-  echo "== $target for ${seconds}s"
+  # The writers are small, straight code that saturates in seconds: half
+  # the time, so that CI's minute per target stays within its budget.
+  run_seconds=$seconds
+  case $target in fuzz_json_writer | fuzz_summary_writer) run_seconds=$((seconds / 2)) ;; esac
+  echo "== $target for ${run_seconds}s"
   # New inputs land in the first directory only; the kept corpus and the
   # seeds are read.
   # shellcheck disable=SC2086
   if ! "$build_dir/$target" "$corpus" "$kept" "$seed_dir" \
-      -dict=fuzz/beatmap.dict -max_total_time="$seconds" -max_len=16384 -timeout=20 \
+      -dict=fuzz/beatmap.dict -max_total_time="$run_seconds" -max_len=16384 -timeout=20 \
       -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$build_dir/artifacts/$target-" ${ZEMBRA_FUZZ_OPTIONS:-} \
       >"$build_dir/$target.log" 2>&1; then
@@ -143,7 +150,7 @@ for target in "${targets[@]}"; do
   fi
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|#[0-9]+ *DONE' "$build_dir/$target.log" || true
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build_dir/$target.log" | tail -n 1)
-  echo "fuzzed: $target, ${executions:-?} executions in ${seconds} s, no fault"
+  echo "fuzzed: $target, ${executions:-?} executions in ${run_seconds} s, no fault"
   if [ "${ZEMBRA_FUZZ_KEEP:-1}" != 0 ]; then
     before=$(find "$kept" -type f | wc -l)
     if ! merge_into_kept "$target" "$kept" "$corpus" >"$build_dir/$target-merge.log" 2>&1; then

@@ -36,25 +36,30 @@ def best(sides, rounds):
 
 
 def per_file_costs(zembra, paths, rounds):
-    """(C call, parse_file) in microseconds per file."""
+    """(C call, parse_file) in microseconds per file: each file's best of
+    ``rounds * 10`` calls on each side, alternating call by call (a busy
+    machine inflates single calls, the best of many less so), summed."""
     from zembra import _library
     engine = zembra.load_engine()
     helper = _library.find_helper()
     parse_file, free = helper.lib.zembra_parse_file, helper.held.zembra_result_free
-    names = [p.encode() for p in paths]
-
-    def c_calls():
-        owned = ctypes.c_void_p()
-        for name in names:
+    owned = ctypes.c_void_p()
+    clock = time.perf_counter
+    c_total = python_total = 0.0
+    for path in paths:
+        name = path.encode()
+        c_best = python_best = float("inf")
+        for _ in range(rounds * 10):
+            start = clock()
             parse_file(engine._handle, name, 0x3FE, ctypes.byref(owned), None, 0)
             free(owned)
-
-    def python_calls():
-        for p in paths:
-            zembra.parse_file(p)
-
-    times = best([("C", c_calls), ("python", python_calls)], rounds * 5)
-    return times["C"] / len(paths) * 1e6, times["python"] / len(paths) * 1e6
+            middle = clock()
+            zembra.parse_file(path)
+            end = clock()
+            c_best, python_best = min(c_best, middle - start), min(python_best, end - middle)
+        c_total += c_best
+        python_total += python_best
+    return c_total / len(paths) * 1e6, python_total / len(paths) * 1e6
 
 
 def frame_costs(zembra, paths, rounds):

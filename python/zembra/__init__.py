@@ -15,10 +15,14 @@ records, see :data:`DTYPES`), so a parse creates no Python object per element.
 0  500.0  circle
 1  750.0  slider
 
-Text: valid UTF-8 becomes its characters, and every byte outside a valid
-sequence becomes the character with the same number (U+0080 to U+00FF), so
-decoding never raises and ``to_dict()`` matches ``zembra-dump``'s JSON; the
+Text: decoded the standard lossy way, valid UTF-8 as its characters and each
+maximal invalid subsequence as one U+FFFD, so decoding never raises; the
 bytes are always at hand (``Beatmap.raw(name)``, ``raw=True``).
+
+Tables: ``Beatmap.frames()`` builds each of the eight tables as a pandas
+DataFrame when it is first asked for; :func:`read_table` reads one table of
+many files (with a small integer ``file`` id per row and a frame of the
+files), and :mod:`zembra.dask` the same as Dask DataFrames.
 
 Inputs: ``bytes`` are parsed in place and kept by the result (its text views
 point into them); a ``bytearray``, ``memoryview`` or other buffer is copied

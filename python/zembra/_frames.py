@@ -20,9 +20,8 @@ import pandas as pd
 
 from . import _layout as L
 from ._kinds import KIND_NAMES, KINDS_OF_LOW_BYTE
-from ._text import decode
 
-__all__ = ["TABLES", "frames", "to_pandas", "table_frame", "check_columns", "table_sections", "empty_frame"]
+__all__ = ["TABLES", "Frames", "frames", "to_pandas", "result_frame", "table_frame", "check_columns", "empty_frame"]
 
 KIND_DTYPE = pd.CategoricalDtype(list(KIND_NAMES))
 CURVE_TYPES = ("B", "C", "L", "P")
@@ -364,12 +363,3 @@ def to_pandas(result):
     1  30.0  40.0       0
     """
     return Frames(result)
-
-
-def decode_texts(data, base, addresses, sizes):
-    """``str`` (None for a null view) of each text view into ``data``
-    (starting at address ``base``)."""
-    out = np.empty(len(addresses), dtype=object)
-    for i, (address, size) in enumerate(zip(addresses.tolist(), sizes.tolist())):
-        out[i] = None if address == 0 else decode(bytes(data[address - base:address - base + size]))
-    return out

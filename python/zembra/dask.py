@@ -23,11 +23,10 @@ pickle by name and run on ``dask.distributed`` workers in other processes
 {'circle': 100.0, 'slider': 300.0, 'spinner': nan, 'hold': nan}
 """
 
+import hashlib
 import operator
 import os
 
-import dask.dataframe as dd
-from dask.base import tokenize
 from dask.dataframe.core import new_dd_object
 from dask.highlevelgraph import HighLevelGraph
 from dask.utils import parse_bytes
@@ -95,7 +94,12 @@ def _collections(paths, request, partition_size, name, metas):
         raise ValueError(f"partition_size must be a positive number of bytes, not {partition_size!r}")
     entries = _readers.list_files(paths, name)
     groups = _groups(_sizes(entries), partition_size)
-    token = tokenize(entries, request.__reduce__()[1], partition_size)
+    # The name of the graph: a digest of what it reads (dask's own tokenize
+    # takes seconds over a hundred thousand entries).
+    digest = hashlib.sha1(repr((request.__reduce__()[1], partition_size)).encode())
+    for path, error in entries:
+        digest.update(os.fsencode(path) + b"\0" + (error or "").encode(errors="surrogateescape") + b"\0")
+    token = digest.hexdigest()
     files_key = "zembra-file-list-" + token
     read = "zembra-read-" + token
     layers = {files_key: {files_key: _Files(entries)},

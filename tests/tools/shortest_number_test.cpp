@@ -16,14 +16,14 @@ namespace {
 
 template <typename F>
 std::string from_to_chars(F v) {
-    char buf[zembra_tools::kShortestNumberSize];
-    return std::string(buf, zembra_tools::write_shortest(buf, v));
+    char buf[zembra_json::kShortestNumberSize];
+    return std::string(buf, zembra_json::write_shortest(buf, v));
 }
 
 template <typename F>
 std::string from_digits(F v) {
-    char buf[zembra_tools::kShortestNumberSize];
-    return std::string(buf, zembra_tools::write_shortest_from_digits(buf, v));
+    char buf[zembra_json::kShortestNumberSize];
+    return std::string(buf, zembra_json::write_shortest_from_digits(buf, v));
 }
 
 TEST(ShortestNumber, NotableValuesMatchToChars) {

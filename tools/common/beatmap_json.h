@@ -1,38 +1,28 @@
-// The whole parse result as JSON, and a short human summary.
-//
-// Numbers are written exactly: floats and doubles in their shortest form
-// that reads back to the same bits; NaN and the infinities, which JSON
-// lacks, as the strings "NaN", "Infinity" and "-Infinity". Text fields are
-// strings (bytes that are not valid UTF-8 escaped as \u00XX); a view with a
-// null pointer is null.
+// zembra-dump's JSON of a parse result: the helper's JSON form
+// (host/json/json_form.h, exported as zembra_write_json), written straight
+// to a stream in blocks, so a huge record never sits in memory as text, or
+// appended to a string to be printed later.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "zembra_engine.h"
+#include "json_writer.h"
+#include "zembra_host.hpp"
 
 namespace zembra_tools {
 
-// Indented: one member or element per line, two spaces per level (what
-// `zembra-dump FILE` prints). Compact: the same members, values and order
-// on one line with no whitespace (one JSON Lines record).
-enum class JsonLayout { indented, compact };
+using zembra_json::JsonLayout;
 
-// The JSON of the record and a newline, written to `out` in blocks as it is
-// made. With a `path`, a "path" member holding it comes before the record's
-// members. False if a write failed (the rest is then dropped).
-bool write_beatmap_json(std::FILE* out, const zembra::Beatmap& map, JsonLayout layout = JsonLayout::indented,
+// The document of `result` (with a "path" member when `path` is given) and
+// a newline. False if a write failed (the rest is then dropped). Running out
+// of memory throws std::runtime_error naming the path.
+bool write_beatmap_json(std::FILE* out, const zembra::Result& result, JsonLayout layout = JsonLayout::indented,
                         const std::string_view* path = nullptr);
 
 // The same, appended to `text`.
-void append_beatmap_json(std::string& text, const zembra::Beatmap& map, JsonLayout layout,
+void append_beatmap_json(std::string& text, const zembra::Result& result, JsonLayout layout,
                          const std::string_view* path = nullptr);
-
-// Appends `s` as a JSON string, with the escaping described above.
-void append_json_string(std::string& text, std::string_view s);
-
-void write_beatmap_summary(std::FILE* out, const zembra::Beatmap& map);
 
 }  // namespace zembra_tools

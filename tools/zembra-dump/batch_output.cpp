@@ -4,7 +4,8 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "beatmap_json.h"
+#include "json_writer.h"
+#include "terminal_text.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -15,44 +16,46 @@ namespace zembra_dump {
 
 namespace {
 
-constexpr const char* kRowFormat = "%7s %4s %9s %8s %7s %6s %8s %7s  ";
+constexpr const char* kRowFormat = "%7s %6s %4s %9s %8s %7s %6s %8s %7s  ";
 
 }  // namespace
 
 std::string summary_header() {
     char buf[128];
-    std::snprintf(buf, sizeof buf, kRowFormat, "version", "mode", "objects", "sliders", "timing", "breaks",
-                  "rejected", "skipped");
+    std::snprintf(buf, sizeof buf, kRowFormat, "version", "header", "mode", "objects", "sliders", "timing",
+                  "breaks", "rejected", "skipped");
     return std::string(buf) + "path\n";
 }
 
 void append_summary_row(std::string& text, std::string_view path, const FileFigures& f) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%7" PRId32 " %4" PRId32 " %9" PRIu64 " %8" PRIu64 " %7" PRIu64 " %6" PRIu64
-                  " %8" PRIu64 " %7" PRIu64 "  ",
-                  f.format_version, f.mode, f.objects, f.slider_records, f.timing_points, f.breaks,
-                  f.rejected_lines, f.skipped_lines);
+    char buf[192];
+    std::snprintf(buf, sizeof buf,
+                  "%7" PRId32 " %6s %4" PRId32 " %9" PRIu64 " %8" PRIu64 " %7" PRIu64 " %6" PRIu64 " %8" PRIu64
+                  " %7" PRIu64 "  ",
+                  f.format_version, f.format_header ? "yes" : "no", f.mode, f.objects, f.slider_records,
+                  f.timing_points, f.breaks, f.rejected_lines, f.skipped_lines);
     text += buf;
-    text += path;
+    zembra_tools::append_terminal_text(text, path);
     text += '\n';
 }
 
 void append_summary_error_row(std::string& text, std::string_view path, std::string_view error) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, kRowFormat, "-", "-", "-", "-", "-", "-", "-", "-");
+    std::snprintf(buf, sizeof buf, kRowFormat, "-", "-", "-", "-", "-", "-", "-", "-", "-");
     text += buf;
-    text += path;
+    zembra_tools::append_terminal_text(text, path);
     text += "  error: ";
-    text += error;
+    zembra_tools::append_terminal_text(text, error);
     text += '\n';
 }
 
 void append_error_record(std::string& text, std::string_view path, std::string_view error) {
-    text += "{\"path\":";
-    zembra_tools::append_json_string(text, path);
-    text += ",\"error\":";
-    zembra_tools::append_json_string(text, error);
-    text += "}\n";
+    zembra_json::JsonWriter w(text, zembra_json::JsonLayout::one_line);
+    w.begin_object();
+    w.path_members(path);
+    w.member("error", error);
+    w.end_object();
+    w.finish();
 }
 
 bool write_text(std::FILE* out, std::string_view text) {

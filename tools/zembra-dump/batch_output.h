@@ -11,12 +11,15 @@
 namespace zembra_dump {
 
 // The table's header line, then one row per file: the figures in columns of
-// fixed width, the path last (so a long path cannot break the columns).
+// fixed width (the "header" column: yes when the file has the format's
+// header line), the path last (so a long path cannot break the columns).
+// Paths and messages are made safe for a terminal (terminal_text.h).
 std::string summary_header();
 void append_summary_row(std::string& text, std::string_view path, const FileFigures& figures);
 void append_summary_error_row(std::string& text, std::string_view path, std::string_view error);
 
-// {"path":"...","error":"..."} and a newline.
+// {"path":"...","error":"..."} and a newline, the path members as in a
+// record (with "path_bytes" for a path that is not valid UTF-8).
 void append_error_record(std::string& text, std::string_view path, std::string_view error);
 
 // Writes all of `text`; false if the stream refused any of it.

@@ -15,6 +15,7 @@
 #include "bounded_input.h"
 #include "ordered_pool.h"
 #include "progress_line.h"
+#include "terminal_text.h"
 
 namespace zembra_dump {
 
@@ -71,12 +72,12 @@ FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, c
             r.left_out = true;
             return r;
         }
-        r.figures = figures_of(result.map(), result.input().size(), options.stats);
+        r.figures = figures_of(result, options.stats);
         if (options.summary) {
             append_summary_row(r.text, input.path, r.figures);
         } else if (result.input().size() <= kFormatAheadLimit) {
             const std::string_view path = input.path;
-            zembra_tools::append_beatmap_json(r.text, result.map(), zembra_tools::JsonLayout::compact, &path);
+            zembra_tools::append_beatmap_json(r.text, result, zembra_tools::JsonLayout::one_line, &path);
         } else {
             r.result.emplace(std::move(result));
         }
@@ -203,7 +204,7 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
             stats.add_failure();
             const std::string why = r->error.empty() ? "out of memory while reading " + zembra_tools::input_name(path) : r->error;
             progress.clear();
-            std::fprintf(stderr, "zembra-dump: %s\n", why.c_str());
+            std::fprintf(stderr, "zembra-dump: %s\n", zembra_tools::terminal_text(why).c_str());
             error_text.clear();
             if (options.summary) {
                 append_summary_error_row(error_text, path, why);
@@ -217,7 +218,7 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
         errno = 0;
         if (r->result) {
             const std::string_view shown = path;
-            output_ok = zembra_tools::write_beatmap_json(stdout, r->result->map(), zembra_tools::JsonLayout::compact,
+            output_ok = zembra_tools::write_beatmap_json(stdout, *r->result, zembra_tools::JsonLayout::one_line,
                                                          &shown);
         } else {
             output_ok = write_text(stdout, text);

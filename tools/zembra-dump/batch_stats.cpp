@@ -13,9 +13,10 @@ constexpr int32_t kHoldBit = 1 << 7;
 
 }  // namespace
 
-FileFigures figures_of(const zembra::Beatmap& map, uint64_t bytes, bool by_kind) {
+FileFigures figures_of(const zembra::Result& result, bool by_kind) {
+    const zembra::Beatmap& map = result.map();
     FileFigures f;
-    f.bytes = bytes;
+    f.bytes = result.input().size();
     f.objects = map.HitObjects.count;
     for (uint64_t i = 0; by_kind && i < map.HitObjects.count; ++i) {
         const int32_t type = map.HitObjects.items[i].Type;
@@ -38,11 +39,13 @@ FileFigures figures_of(const zembra::Beatmap& map, uint64_t bytes, bool by_kind)
     f.skipped_lines = map.SkippedEventLines;
     f.format_version = map.FormatVersion;
     f.mode = map.Mode;
+    f.format_header = result.has_format_header();
     return f;
 }
 
 void BatchStats::add(const FileFigures& f) {
     ++files_;
+    if (!f.format_header) ++files_without_header_;
     total_.bytes += f.bytes;
     total_.objects += f.objects;
     total_.circles += f.circles;
@@ -60,6 +63,7 @@ void BatchStats::add(const FileFigures& f) {
 void BatchStats::write(std::FILE* out, double seconds, const char* engine_variant) const {
     const FileFigures& t = total_;
     std::fprintf(out, "files            %" PRIu64 " parsed, %" PRIu64 " failed\n", files_, failed_files_);
+    std::fprintf(out, "no format header %" PRIu64 "\n", files_without_header_);
     std::fprintf(out, "bytes            %" PRIu64 "\n", t.bytes);
     std::fprintf(out,
                  "objects          %" PRIu64 ": %" PRIu64 " circles, %" PRIu64 " sliders, %" PRIu64

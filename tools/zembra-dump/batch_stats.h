@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "zembra_engine.h"
+#include "zembra_host.hpp"
 
 namespace zembra_dump {
 
@@ -26,11 +26,12 @@ struct FileFigures {
     uint64_t skipped_lines = 0;
     int32_t format_version = 0;
     int32_t mode = 0;
+    bool format_header = false;  // the input has the format's header line
 };
 
-// The figures of a parsed record; the objects by kind only if `by_kind`
+// The figures of a parse result; the objects by kind only if `by_kind`
 // (they take a pass over the objects).
-FileFigures figures_of(const zembra::Beatmap& map, uint64_t bytes, bool by_kind);
+FileFigures figures_of(const zembra::Result& result, bool by_kind);
 
 class BatchStats {
 public:
@@ -45,6 +46,7 @@ public:
 private:
     uint64_t files_ = 0;
     uint64_t failed_files_ = 0;
+    uint64_t files_without_header_ = 0;
     FileFigures total_;
 };
 

@@ -19,10 +19,12 @@
 #include "batch_run.h"
 #include "batch_stats.h"
 #include "beatmap_json.h"
+#include "beatmap_summary.h"
 #include "bounded_input.h"
 #include "dump_options.h"
 #include "input_list.h"
 #include "progress_line.h"
+#include "terminal_text.h"
 #include "zembra_host.hpp"
 
 namespace {
@@ -39,23 +41,22 @@ int run_single(const zembra::Engine& engine, const Options& options, const std::
     const zembra::Result result = zembra_tools::parse_bounded(engine, path, options.sections, options.max_input);
     if (options.headerless == zembra_dump::HeaderlessFiles::skip && !result.has_format_header()) {
         std::fprintf(stderr, "zembra-dump: %s has no format header line: left out (--headerless skip)\n",
-                     zembra_tools::input_name(path).c_str());
+                     zembra_tools::terminal_text(zembra_tools::input_name(path)).c_str());
         return 0;
     }
     errno = 0;
     bool ok = true;
     const std::string variant = engine.variant();
     if (options.summary) {
-        zembra_tools::write_beatmap_summary(stdout, result.map());
-        std::fprintf(stdout, "engine library   %s\n", variant.c_str());
-        ok = std::ferror(stdout) == 0;
+        ok = zembra_tools::write_beatmap_summary(stdout, result.map()) &&
+             std::fprintf(stdout, "engine library   %s\n", variant.c_str()) > 0;
     } else {
-        ok = zembra_tools::write_beatmap_json(stdout, result.map());
+        ok = zembra_tools::write_beatmap_json(stdout, result);
     }
     bool stats_ok = true;
     if (ok && options.stats) {
         zembra_dump::BatchStats stats;
-        stats.add(zembra_dump::figures_of(result.map(), result.input().size(), true));
+        stats.add(zembra_dump::figures_of(result, true));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!options.summary) std::clearerr(stderr);
         stats.write(options.summary ? stdout : stderr, seconds, options.summary ? nullptr : variant.c_str());
@@ -120,14 +121,15 @@ int main(int argc, char** argv) {
         return runner.run(engine, files, start);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "zembra-dump: out of memory%s%s\n", reading.empty() ? "" : " while reading ",
-                     zembra_tools::input_name(reading).c_str());
+                     zembra_tools::terminal_text(zembra_tools::input_name(reading)).c_str());
         return 1;
     } catch (const std::exception& e) {
         const std::string name = zembra_tools::input_name(reading);
         const std::string what = e.what();
         // The helper's messages name the file already.
         const bool named = reading.empty() || what.find(name) != std::string::npos;
-        std::fprintf(stderr, "zembra-dump: %s%s%s\n", named ? "" : name.c_str(), named ? "" : ": ", what.c_str());
+        const std::string message = named ? what : name + ": " + what;
+        std::fprintf(stderr, "zembra-dump: %s\n", zembra_tools::terminal_text(message).c_str());
         return 1;
     }
 }

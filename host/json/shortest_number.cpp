@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #endif
 
-namespace zembra_tools {
+namespace zembra_json {
 
 #if !defined(__cpp_lib_to_chars) || defined(ZEMBRA_SHORTEST_FROM_DIGITS)
 
@@ -115,4 +115,4 @@ char* write_shortest(char* first, double v) { return write_shortest_from_digits(
 char* write_shortest(char* first, float v) { return write_shortest_from_digits(first, v); }
 #endif
 
-}  // namespace zembra_tools
+}  // namespace zembra_json

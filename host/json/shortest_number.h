@@ -10,7 +10,7 @@
 
 #include <charconv>
 
-namespace zembra_tools {
+namespace zembra_json {
 
 // Room enough for any float or double: sign, 17 digits, point, exponent.
 inline constexpr int kShortestNumberSize = 32;
@@ -26,4 +26,4 @@ char* write_shortest_from_digits(char* first, double v);
 char* write_shortest_from_digits(char* first, float v);
 #endif
 
-}  // namespace zembra_tools
+}  // namespace zembra_json
