@@ -9,8 +9,7 @@
 
 namespace zembra_tools {
 
-// `format_header`: whether the input has the format's header line
-// (zembra::Result::has_format_header). False if a write failed.
-bool write_beatmap_summary(std::FILE* out, const zembra::Beatmap& map, bool format_header);
+// False if a write failed.
+bool write_beatmap_summary(std::FILE* out, const zembra::Beatmap& map);
 
 }  // namespace zembra_tools

@@ -15,6 +15,7 @@
 #include "bounded_input.h"
 #include "ordered_pool.h"
 #include "progress_line.h"
+#include "terminal_text.h"
 
 namespace zembra_dump {
 
@@ -203,7 +204,7 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
             stats.add_failure();
             const std::string why = r->error.empty() ? "out of memory while reading " + zembra_tools::input_name(path) : r->error;
             progress.clear();
-            std::fprintf(stderr, "zembra-dump: %s\n", why.c_str());
+            std::fprintf(stderr, "zembra-dump: %s\n", zembra_tools::terminal_text(why).c_str());
             error_text.clear();
             if (options.summary) {
                 append_summary_error_row(error_text, path, why);

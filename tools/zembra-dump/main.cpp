@@ -41,14 +41,14 @@ int run_single(const zembra::Engine& engine, const Options& options, const std::
     const zembra::Result result = zembra_tools::parse_bounded(engine, path, options.sections, options.max_input);
     if (options.headerless == zembra_dump::HeaderlessFiles::skip && !result.has_format_header()) {
         std::fprintf(stderr, "zembra-dump: %s has no format header line: left out (--headerless skip)\n",
-                     zembra_tools::input_name(path).c_str());
+                     zembra_tools::terminal_text(zembra_tools::input_name(path)).c_str());
         return 0;
     }
     errno = 0;
     bool ok = true;
     const std::string variant = engine.variant();
     if (options.summary) {
-        ok = zembra_tools::write_beatmap_summary(stdout, result.map(), result.has_format_header()) &&
+        ok = zembra_tools::write_beatmap_summary(stdout, result.map()) &&
              std::fprintf(stdout, "engine library   %s\n", variant.c_str()) > 0;
     } else {
         ok = zembra_tools::write_beatmap_json(stdout, result);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         return runner.run(engine, files, start);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "zembra-dump: out of memory%s%s\n", reading.empty() ? "" : " while reading ",
-                     zembra_tools::input_name(reading).c_str());
+                     zembra_tools::terminal_text(zembra_tools::input_name(reading)).c_str());
         return 1;
     } catch (const std::exception& e) {
         const std::string name = zembra_tools::input_name(reading);
