@@ -48,6 +48,16 @@ function summarize(map) {
   };
 }
 
+// A time in ms as the picture writes it: m:ss.cc, or h:mm:ss.cc from an hour.
+function clock(ms) {
+  const sign = ms < 0 ? '-' : '';
+  const centis = Math.round(Math.abs(ms) / 10);
+  const seconds = ((centis % 6000) / 100).toFixed(2).padStart(5, '0');
+  const minutes = Math.floor(centis / 6000);
+  if (minutes < 60) return `${sign}${minutes}:${seconds}`;
+  return `${sign}${Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}:${seconds}`;
+}
+
 function cell(row, text, className) {
   const td = row.insertCell();
   td.textContent = text;
@@ -160,7 +170,7 @@ function draw() {
   if (!selected) return;
   const [from, to] = currentWindow();
   windowFrom.disabled = Number(windowWidth.value) === 0;
-  $('window-text').textContent = `${(from / 1000).toFixed(2)} s to ${(to / 1000).toFixed(2)} s`;
+  $('window-text').textContent = `${clock(from)} to ${clock(to)}`;
   let svg;
   try {
     svg = selected.map.svg({ from, to, source: selected.entry.file.name });
@@ -174,8 +184,8 @@ function draw() {
     pictureUrl = url;
     picture.dataset.drawn = `${from}:${to}`;
   };
-  picture.alt = `The map ${selected.entry.summary.title}: the playfield from ${(from / 1000).toFixed(2)} s `
-    + `to ${(to / 1000).toFixed(2)} s and a timeline of the whole map`;
+  picture.alt = `The map ${selected.entry.summary.title}: the playfield from ${clock(from)} `
+    + `to ${clock(to)} and a timeline of the whole map`;
   picture.src = url;
 }
 

@@ -24,6 +24,8 @@ def assert_same_json(ours, theirs, where="$"):
         assert len(ours) == len(theirs), f"{where}: {len(ours)} elements, the tool has {len(theirs)}"
         for i, (a, b) in enumerate(zip(ours, theirs)):
             assert_same_json(a, b, f"{where}[{i}]")
+    elif isinstance(theirs, bool):
+        assert type(ours) is bool and ours == theirs, f"{where}: {ours!r} != {theirs!r}"
     elif isinstance(theirs, int):
         assert type(ours) in (int, float) and ours == theirs, f"{where}: {ours!r} != {theirs!r}"
     elif isinstance(theirs, float):

@@ -29,16 +29,25 @@ def _text(value):
     return escape(value)
 
 
-_NAMED = {0x09: b"\\t", 0x0A: b"\\n", 0x0D: b"\\r"}
-_CONTROL = re.compile(rb"[\x00-\x1f\x7f]")
+_NAMED = {0x00: "\\0", 0x09: "\\t", 0x0A: "\\n", 0x0D: "\\r"}
+_CONTROL = re.compile("[\x00-\x1f\x7f-\x9f]")
+
+
+def _escaped(match):
+    code = ord(match[0])
+    if code in _NAMED:
+        return _NAMED[code]
+    return "\\x%02x" % code if code < 0x80 else "\\u%04x" % code
 
 
 def escape(data):
-    """``data`` with every control byte (and NUL) written as ``\\n``,
-    ``\\t``, ``\\r`` or ``\\xHH``: human-readable output never hands a
-    terminal a control sequence from a file, nor splits a row at a line
-    break in a name."""
-    return _CONTROL.sub(lambda m: _NAMED.get(m[0][0]) or b"\\x%02x" % m[0][0], data)
+    """``data`` as the tools show text from files and file names: read
+    under the text rule (one U+FFFD per maximal ill-formed UTF-8
+    subsequence), with NUL as ``\\0``, tab, newline and carriage return as
+    ``\\t``, ``\\n``, ``\\r``, the other C0 controls and DEL as ``\\xHH``
+    and the C1 controls as ``\\u0080`` to ``\\u009f``: no control character
+    reaches a terminal, and a name with a line break stays one row."""
+    return _CONTROL.sub(_escaped, data.decode("utf-8", "replace")).encode()
 
 
 def _g(value):
@@ -52,6 +61,7 @@ def summary(m):
     song = b"%s - %s [%s] by %s" % (_text(m.raw("artist")), _text(m.raw("title")), _text(m.raw("version")),
                                     _text(m.raw("creator")))
     lines = [
+        b"format header    " + (b"yes" if m.has_format_header else b"no"),
         b"format version   %d" % m.format_version,
         b"song             " + song,
         b"audio            " + _text(m.raw("audio_filename")),
@@ -73,23 +83,23 @@ def summary(m):
 
 
 # The table of several files, as the C tool lays it out.
-_ROW = b"%7s %4s %9s %8s %7s %6s %8s %7s  "
+_ROW = b"%7s %6s %4s %9s %8s %7s %6s %8s %7s  "
 
 
 def table_header():
-    return _ROW % (b"version", b"mode", b"objects", b"sliders", b"timing", b"breaks", b"rejected",
+    return _ROW % (b"version", b"header", b"mode", b"objects", b"sliders", b"timing", b"breaks", b"rejected",
                    b"skipped") + b"path\n"
 
 
 def table_row(m, shown):
     """The table row of a :class:`zembra.Beatmap`, for the path ``shown`` (bytes)."""
-    return b"%7d %4d %9d %8d %7d %6d %8d %7d  " % (
-        m.format_version, m.mode, len(m.hit_objects), len(m.sliders), len(m.timing_points), len(m.breaks),
+    return b"%7d %6s %4d %9d %8d %7d %6d %8d %7d  " % (
+        m.format_version, b"yes" if m.has_format_header else b"no", m.mode, len(m.hit_objects), len(m.sliders), len(m.timing_points), len(m.breaks),
         m.rejected_lines, m.skipped_event_lines) + shown + b"\n"
 
 
 def table_error_row(shown, why):
-    return _ROW % ((b"-",) * 8) + shown + b"  error: " + escape(why.encode(errors="surrogateescape")) + b"\n"
+    return _ROW % ((b"-",) * 9) + shown + b"  error: " + escape(why.encode(errors="surrogateescape")) + b"\n"
 
 
 def list_inputs(inputs):

@@ -77,6 +77,9 @@ class Engine:
         self._result_capacities = held.zembra_result_capacities
         self._result_free = held.zembra_result_free
         self._result_has_header = held.zembra_result_has_format_header
+        self._has_header = held.zembra_has_format_header
+        self._write_json = lib.zembra_write_json
+        self._free = lib.zembra_free
         self._defaults = helper.defaults
         self._masks = {}
         return self

@@ -84,6 +84,9 @@ def _signatures():
                                         c.c_size_t]),
         "zembra_engine_load": (c.c_int, [c.c_char_p, c.POINTER(c.c_void_p), c.c_char_p, c.c_size_t]),
         "zembra_cpu_supports_avx2": (c.c_int, []),
+        "zembra_write_json": (c.c_int, [c.c_void_p, c.c_int, c.c_char_p, c.c_uint64, c.c_uint32,
+                                        c.POINTER(c.c_void_p), c.POINTER(c.c_uint64), c.c_char_p, c.c_size_t]),
+        "zembra_free": (None, [c.c_void_p]),
     }
     # ...the short ones keep it (a PyDLL function): handing the GIL to
     # another thread and waiting to get it back costs more than they take.

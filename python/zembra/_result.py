@@ -6,7 +6,8 @@ import ctypes
 
 import numpy as np
 
-from . import _json
+import json
+
 from . import _layout as L
 from ._kinds import object_kinds
 from ._text import decode
@@ -64,7 +65,8 @@ class Beatmap:
         name for _, name in L.COUNTERS)
     ARRAY_NAMES = tuple(name for _, name, _ in L.ARRAYS)
 
-    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_engine", "_cache", "_owner")
+    __slots__ = ("_record", "_block", "_address", "_input", "_base", "_mask", "_path", "_engine", "_cache", "_owner",
+                 "_header")
 
     def __init__(self):
         raise TypeError("Beatmap objects come from zembra.parse()")
@@ -86,6 +88,7 @@ class Beatmap:
         self._path = path
         self._engine = engine
         self._cache = {}
+        self._header = None
         return self
 
     def __repr__(self):
@@ -131,6 +134,19 @@ class Beatmap:
         """The bytes that were parsed, as a read-only ``memoryview`` (text
         fields point into them)."""
         return memoryview(self._data()).toreadonly()
+
+    @property
+    def has_format_header(self):
+        """Whether the input carries the format's header line (the host
+        helper's rule): what tells a beatmap from any other file, since any
+        bytes parse."""
+        if self._header is None:
+            if self._block is None:  # the helper's result knows
+                self._header = bool(self._engine._result_has_header(self._owner.pointer))
+            else:
+                data = self._data()
+                self._header = bool(self._engine._has_header(self._base if len(data) else None, len(data)))
+        return self._header
 
     @property
     def sections(self):
@@ -271,12 +287,29 @@ class Beatmap:
 
     def to_dict(self):
         """The whole result as ``zembra-dump FILE`` prints it as JSON, value for
-        value: the C member names as keys, numbers as the JSON denotes them
-        (a ``float`` member as its shortest decimal form read back), NaN and
-        the infinities as the strings ``"NaN"``, ``"Infinity"`` and
-        ``"-Infinity"``, ``None`` for a text member the file did not set, each
-        slider with its own ``Points`` and ``Segments``."""
-        return _json.beatmap_to_dict(self)
+        value: the host helper writes it (``zembra_write_json``, the one
+        definition of the JSON form) and ``json`` reads it back. The C member
+        names are the keys, NaN and the infinities the strings ``"NaN"``,
+        ``"Infinity"`` and ``"-Infinity"``, ``None`` a text member the file
+        did not set; text that is not valid UTF-8 reads as :mod:`zembra`
+        says (one U+FFFD per maximal invalid subsequence)."""
+        return json.loads(self.to_json())
+
+    def to_json(self, one_line=False):
+        """The JSON ``zembra-dump FILE`` prints (``one_line=True``: the one-line
+        form of its JSON Lines, without the ``path`` member), as ``str``."""
+        self._data()  # the text views point into the input: keep it at hand
+        out, size = ctypes.c_void_p(), ctypes.c_uint64()
+        message = ctypes.create_string_buffer(1024)
+        status = self._engine._write_json(ctypes.addressof(self._record), int(self.has_format_header), None, 0,
+                                          1 if one_line else 0, ctypes.byref(out), ctypes.byref(size), message,
+                                          len(message))
+        if status != 0:
+            raise MemoryError(message.value.decode(errors="replace") or "cannot write the JSON")
+        try:
+            return ctypes.string_at(out.value, size.value).decode()
+        finally:
+            self._engine._free(out)
 
 
 def _scalar_property(c_name, name, ctype):

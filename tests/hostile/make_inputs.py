@@ -69,7 +69,16 @@ def make_batch(work):
     os.chmod(locked, 0)
 
 
+MARKER = ".hostile-inputs"
+
+
 def make_all(work):
+    """Fills `work` afresh. It must be missing, empty, or made here before
+    (it holds MARKER): no other directory is ever emptied."""
+    if not work:
+        sys.exit("make_inputs: no work directory given")
+    if os.path.isdir(work) and os.listdir(work) and not os.path.exists(os.path.join(work, MARKER)):
+        sys.exit(f"make_inputs: {work} holds files that were not made here; give an empty or new directory")
     if os.path.isdir(work):
         for root, dirs, _ in os.walk(work):
             for name in dirs:
@@ -80,6 +89,7 @@ def make_all(work):
                     os.chmod(p, stat.S_IRUSR | stat.S_IWUSR)
         shutil.rmtree(work)
     os.makedirs(work)
+    write(os.path.join(work, MARKER), b"")
     make_batch(work)
     write(os.path.join(work, "map.txt"), small_map())
     # Control bytes in a title: a terminal retitle and clear, a colour, a NUL.

@@ -129,11 +129,15 @@ def main():
             memory_mb = int(argv.pop(0))
         elif arg == "--time-limit":
             time_limit = float(argv.pop(0))
+        elif not arg:
+            sys.exit("run_tool_cases: an empty argument")
         elif "=" in arg:
             name, path = arg.split("=", 1)
             tools[name] = path
-        else:
+        elif work is None:
             work = arg
+        else:
+            sys.exit(f"run_tool_cases: a second work directory {arg!r}")
     if work is None or not tools:
         sys.exit(__doc__)
     work = os.path.abspath(work)

@@ -139,6 +139,8 @@ test('the window moves by the slider and the buttons; another row draws its own 
   // The picture writes times as a clock: m:ss.cc below an hour.
   const clock = (ms) => `${Math.floor(ms / 60000)}:${((ms % 60000) / 1000).toFixed(2).padStart(5, '0')}`;
   assert.match(shown.svg, new RegExp(`playfield from ${clock(from)} to ${clock(from + 10000)}`));
+  assert.equal(await page.$eval('#window-text', (text) => text.textContent), `${clock(from)} to ${clock(from + 10000)}`,
+    'the page writes the window as the picture does');
 
   await page.selectOption('#window-width', '5000');
   shown = await shownPicture(page, shown.drawn);

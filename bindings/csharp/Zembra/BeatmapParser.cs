@@ -115,7 +115,7 @@ namespace Zembra
 
                 Beatmap map;
                 host.SetDefaults(&map);
-                using (var pins = new ArrayPins(arrays, &map))
+                using (var pins = new ArrayPins(arrays, &map, false))
                 {
                     StrView view;
                     view.Data = (IntPtr)data;
@@ -123,7 +123,7 @@ namespace Zembra
                     parse(&view, &map, &sections);
                 }
                 bool headerFound = host.HasFormatHeader(data, (ulong)input.Length);
-                var result = new ParsedBeatmap(input, inputPin, map, capacities, arrays, headerFound);
+                var result = new ParsedBeatmap(host, input, inputPin, map, capacities, arrays, headerFound);
                 inputPin = default(GCHandle);  // the result owns it now
                 return result;
             }
@@ -196,43 +196,44 @@ namespace Zembra
         {
             if (engine.IsClosed) throw new ObjectDisposedException(nameof(BeatmapParser));
         }
+    }
 
-        /// <summary>The eight arrays pinned for one call and attached to the record.</summary>
-        private struct ArrayPins : IDisposable
+    /// <summary>
+    /// The eight arrays pinned for one call and attached to a record: with their capacities
+    /// for a parse, or keeping the record's counts for a call that reads a parsed record.
+    /// </summary>
+    internal unsafe struct ArrayPins : IDisposable
+    {
+        private readonly GCHandle[] pins;
+
+        public ArrayPins(ElementArrays arrays, Beatmap* map, bool keepCounts)
         {
-            private readonly GCHandle[] pins;
+            pins = new GCHandle[8];
+            int n = 0;
+            Attach(arrays.Breaks, ref pins[n++], ref map->Breaks, keepCounts);
+            Attach(arrays.ComboColours, ref pins[n++], ref map->ComboColours, keepCounts);
+            Attach(arrays.TimingPoints, ref pins[n++], ref map->TimingPoints, keepCounts);
+            Attach(arrays.HitObjects, ref pins[n++], ref map->HitObjects, keepCounts);
+            Attach(arrays.Sliders, ref pins[n++], ref map->Sliders, keepCounts);
+            Attach(arrays.PathSegments, ref pins[n++], ref map->PathSegments, keepCounts);
+            Attach(arrays.PathPoints, ref pins[n++], ref map->PathPoints, keepCounts);
+            Attach(arrays.VelocityPresets, ref pins[n++], ref map->VelocityPresets, keepCounts);
+        }
 
-            public ArrayPins(ElementArrays arrays, Beatmap* map)
-            {
-                pins = new GCHandle[8];
-                int n = 0;
-                map->Breaks = Attach(arrays.Breaks, ref pins[n++]);
-                map->ComboColours = Attach(arrays.ComboColours, ref pins[n++]);
-                map->TimingPoints = Attach(arrays.TimingPoints, ref pins[n++]);
-                map->HitObjects = Attach(arrays.HitObjects, ref pins[n++]);
-                map->Sliders = Attach(arrays.Sliders, ref pins[n++]);
-                map->PathSegments = Attach(arrays.PathSegments, ref pins[n++]);
-                map->PathPoints = Attach(arrays.PathPoints, ref pins[n++]);
-                map->VelocityPresets = Attach(arrays.VelocityPresets, ref pins[n++]);
-            }
+        // An empty array pins too and gives a valid address, never null, as
+        // the C helper's arrays do.
+        private static void Attach(Array items, ref GCHandle pin, ref OutArray array, bool keepCount)
+        {
+            pin = GCHandle.Alloc(items, GCHandleType.Pinned);
+            array.Items = pin.AddrOfPinnedObject();
+            if (!keepCount) array.Count = (ulong)items.Length;
+        }
 
-            // An empty array pins too and gives a valid address, never null, as
-            // the C helper's arrays do.
-            private static OutArray Attach(Array items, ref GCHandle pin)
+        public void Dispose()
+        {
+            foreach (GCHandle pin in pins)
             {
-                pin = GCHandle.Alloc(items, GCHandleType.Pinned);
-                OutArray array;
-                array.Items = pin.AddrOfPinnedObject();
-                array.Count = (ulong)items.Length;
-                return array;
-            }
-
-            public void Dispose()
-            {
-                foreach (GCHandle pin in pins)
-                {
-                    if (pin.IsAllocated) pin.Free();
-                }
+                if (pin.IsAllocated) pin.Free();
             }
         }
     }

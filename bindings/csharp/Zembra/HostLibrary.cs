@@ -17,11 +17,14 @@ namespace Zembra
         public static readonly string FileName =
             NativeLoader.IsWindows ? "zembra_host.dll" : "libzembra_host.so." + MajorVersion;
 
-        // The header's ZEMBRA_OK, ZEMBRA_ERROR_CPU, ZEMBRA_ERROR_SIZE and
-        // ZEMBRA_VARIANT_BASELINE; the tests hold them to the header.
+        // The header's ZEMBRA_OK, ZEMBRA_ERROR_CPU, ZEMBRA_ERROR_MEMORY,
+        // ZEMBRA_ERROR_SIZE, ZEMBRA_JSON_ONE_LINE and ZEMBRA_VARIANT_BASELINE;
+        // the tests hold them to the header.
         internal const int Ok = 0;
         internal const int ErrorCpu = 1;
+        internal const int ErrorMemory = 4;
         internal const int ErrorSize = 1024;
+        internal const uint JsonOneLine = 1;
         internal const string VariantBaseline = "baseline";
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
@@ -38,6 +41,13 @@ namespace Zembra
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         private delegate int HasFormatHeaderFn(byte* data, ulong size);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate int WriteJsonFn(Beatmap* map, int headerFound, byte* path, ulong pathSize, uint flags,
+                                         IntPtr* json, ulong* jsonSize, byte* error, UIntPtr errorSize);
+
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        private delegate void FreeFn(IntPtr data);
 
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         private delegate int SectionMaskFromNamesFn([MarshalAs(UnmanagedType.LPStr)] string names, Sections* mask);
@@ -60,6 +70,8 @@ namespace Zembra
         private readonly SetDefaultsFn setDefaults;
         private readonly SectionMaskFromNamesFn sectionMaskFromNames;
         private readonly HasFormatHeaderFn hasFormatHeader;
+        private readonly WriteJsonFn writeJson;
+        private readonly FreeFn free;
         private readonly EngineLoadFn engineLoad;
         private readonly EngineQueryFn engineInterface;
         private readonly EngineQueryFn enginePath;
@@ -85,6 +97,8 @@ namespace Zembra
             setDefaults = Export<SetDefaultsFn>(library, "zembra_set_defaults");
             sectionMaskFromNames = Export<SectionMaskFromNamesFn>(library, "zembra_section_mask_from_names");
             hasFormatHeader = Export<HasFormatHeaderFn>(library, "zembra_has_format_header");
+            writeJson = Export<WriteJsonFn>(library, "zembra_write_json");
+            free = Export<FreeFn>(library, "zembra_free");
             SectionNames = ReadSectionNames(Export<SectionNameFn>(library, "zembra_section_name"));
             engineLoad = Export<EngineLoadFn>(library, "zembra_engine_load");
             engineInterface = Export<EngineQueryFn>(library, "zembra_engine_interface");
@@ -194,6 +208,39 @@ namespace Zembra
         public bool HasFormatHeader(byte* data, ulong size)
         {
             return hasFormatHeader(data, size) != 0;
+        }
+
+        /// <summary>
+        /// The JSON the helper writes of <paramref name="map"/> (its one definition, what
+        /// zembra-dump prints for one file), indented or on one line, with no path member.
+        /// </summary>
+        public byte[] WriteJson(Beatmap* map, bool headerFound, bool oneLine)
+        {
+            byte* error = stackalloc byte[ErrorSize];
+            IntPtr json = IntPtr.Zero;
+            ulong size = 0;
+            int status = writeJson(map, headerFound ? 1 : 0, null, 0, oneLine ? JsonOneLine : 0, &json, &size, error,
+                                   (UIntPtr)ErrorSize);
+            if (status != Ok)
+            {
+                string message = Marshal.PtrToStringAnsi((IntPtr)error);
+                if (status == ErrorMemory) throw new OutOfMemoryException(message);
+                throw new InvalidOperationException(message);
+            }
+            try
+            {
+                if (size > (ulong)InputFile.MaxBytes)
+                {
+                    throw new OutOfMemoryException("the JSON of this map (" + size + " bytes) is larger than an array holds");
+                }
+                var bytes = new byte[size];
+                Marshal.Copy(json, bytes, 0, (int)size);
+                return bytes;
+            }
+            finally
+            {
+                free(json);
+            }
         }
 
         public void SizeArrays(byte* data, ulong size, Sections sections, ArrayCapacities* capacities)

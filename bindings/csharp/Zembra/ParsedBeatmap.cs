@@ -14,6 +14,7 @@ namespace Zembra
     /// </summary>
     public sealed class ParsedBeatmap : IDisposable
     {
+        private readonly HostLibrary host;
         private readonly byte[] input;
         private GCHandle inputPin;
         private readonly long inputAddress;
@@ -21,9 +22,10 @@ namespace Zembra
         private readonly ArrayCapacities capacities;
         private readonly ElementArrays arrays;
 
-        internal ParsedBeatmap(byte[] input, GCHandle inputPin, Beatmap written, ArrayCapacities capacities,
-                               ElementArrays arrays, bool headerFound)
+        internal ParsedBeatmap(HostLibrary host, byte[] input, GCHandle inputPin, Beatmap written,
+                               ArrayCapacities capacities, ElementArrays arrays, bool headerFound)
         {
+            this.host = host;
             HeaderFound = headerFound;
             this.input = input;
             this.inputPin = inputPin;
@@ -85,6 +87,30 @@ namespace Zembra
         /// Readable after <see cref="Dispose"/> too.
         /// </summary>
         public bool HeaderFound { get; }
+
+        /// <summary>
+        /// The result as JSON, UTF-8 bytes of exactly what <c>zembra-dump FILE</c> prints
+        /// (indented; <paramref name="oneLine"/>: on one line, as in its JSON-lines batches),
+        /// without a path member. The host helper writes it (<c>zembra_write_json</c>, the one
+        /// definition of the form): text that is not valid UTF-8 comes out with U+FFFD, as
+        /// <see cref="Text"/> decodes it.
+        /// </summary>
+        /// <exception cref="OutOfMemoryException">The JSON does not fit in the memory or in an array.</exception>
+        public unsafe byte[] JsonBytes(bool oneLine = false)
+        {
+            ThrowIfDisposed();
+            Beatmap map = record;
+            using (new ArrayPins(arrays, &map, true))
+            {
+                return host.WriteJson(&map, HeaderFound, oneLine);
+            }
+        }
+
+        /// <summary><see cref="JsonBytes"/> as a string.</summary>
+        public string ToJson(bool oneLine = false)
+        {
+            return Encoding.UTF8.GetString(JsonBytes(oneLine));
+        }
 
         /// <summary>The capacities the arrays were sized with.</summary>
         public ArrayCapacities Capacities

@@ -164,6 +164,8 @@ namespace Zembra.Tests
                 { "ZEMBRA_ERROR_SIZE", HostLibrary.ErrorSize.ToString(CultureInfo.InvariantCulture) },
                 { "ZEMBRA_OK", HostLibrary.Ok.ToString(CultureInfo.InvariantCulture) },
                 { "ZEMBRA_ERROR_CPU", HostLibrary.ErrorCpu.ToString(CultureInfo.InvariantCulture) },
+                { "ZEMBRA_ERROR_MEMORY", HostLibrary.ErrorMemory.ToString(CultureInfo.InvariantCulture) },
+                { "ZEMBRA_JSON_ONE_LINE", HostLibrary.JsonOneLine.ToString(CultureInfo.InvariantCulture) },
                 { "ZEMBRA_VARIANT_BASELINE", HostLibrary.VariantBaseline },
                 { "ZEMBRA_VARIANT_AVX2", EngineVariant.Avx2.ToString().ToLowerInvariant() },
             };

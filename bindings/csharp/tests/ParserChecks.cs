@@ -8,7 +8,6 @@ using System.IO;
 using System.Linq;
 using System.Text;
 using System.Threading;
-using Zembra.Samples;
 
 namespace Zembra.Tests
 {
@@ -156,7 +155,7 @@ namespace Zembra.Tests
                     }
                 });
 
-                TestRunner.Check("HeaderFound tells a beatmap from other bytes, as the helper's rule does", () =>
+                TestRunner.Check("HeaderFound tells a beatmap from other bytes, as the helper's rule does, and the JSON agrees", () =>
                 {
                     var noise = new byte[4096];
                     new Random(11).NextBytes(noise);
@@ -172,6 +171,10 @@ namespace Zembra.Tests
                     foreach (var c in cases)
                     {
                         ParsedBeatmap map = parser.Parse(c.Item2);
+                        string line = map.ToJson(true);
+                        Expect.True(line.StartsWith("{\"format_header\":" + (c.Item3 ? "true," : "false,"), StringComparison.Ordinal),
+                                    c.Item1 + ": the one-line JSON says the same: " + line.Substring(0, Math.Min(line.Length, 40)));
+                        Expect.Equal(line.Length - 1, line.IndexOf('\n'), c.Item1 + ": one line, ending in a newline");
                         map.Dispose();
                         Expect.Equal(c.Item3, map.HeaderFound, c.Item1 + " (read after Dispose)");
                     }
@@ -439,10 +442,8 @@ namespace Zembra.Tests
         private static string Json(ParsedBeatmap map)
         {
             using (map)
-            using (var output = new MemoryStream())
             {
-                BeatmapJson.Write(output, map);
-                return Encoding.UTF8.GetString(output.ToArray());
+                return map.ToJson();
             }
         }
 

@@ -3,10 +3,10 @@
 // every check prints one line, and a summary line ends the run.
 //
 //   mono zembra-cs-tests.exe GROUP... [--build DIR] [--source DIR]
-//        [--layout-table PROGRAM] [--number-table PROGRAM] [--constant-table PROGRAM]
+//        [--layout-table PROGRAM] [--constant-table PROGRAM]
 //        [--avx2-library PATH] [--baseline-library PATH]
 //
-// Groups: layout, constants, numbers, parser, threads, no-avx2. The engine
+// Groups: layout, constants, parser, threads, no-avx2. The engine
 // libraries' paths come from the build, which names the files.
 using System;
 using System.Collections.Generic;
@@ -61,7 +61,6 @@ namespace Zembra.Tests
         public string BuildDir;
         public string SourceDir;
         public string LayoutTable;
-        public string NumberTable;
         public string ConstantTable;
         public string EngineLibrary;
         public string BaselineLibrary;
@@ -129,7 +128,6 @@ namespace Zembra.Tests
                     case "--build": options.BuildDir = value; i++; break;
                     case "--source": options.SourceDir = value; i++; break;
                     case "--layout-table": options.LayoutTable = value; i++; break;
-                    case "--number-table": options.NumberTable = value; i++; break;
                     case "--constant-table": options.ConstantTable = value; i++; break;
                     case "--avx2-library": options.EngineLibrary = value; i++; break;
                     case "--baseline-library": options.BaselineLibrary = value; i++; break;
@@ -138,7 +136,7 @@ namespace Zembra.Tests
             }
             if (groups.Count == 0)
             {
-                Console.Error.WriteLine("usage: zembra-cs-tests GROUP... (layout, constants, numbers, parser, threads, no-avx2)");
+                Console.Error.WriteLine("usage: zembra-cs-tests GROUP... (layout, constants, parser, threads, no-avx2)");
                 return 2;
             }
             foreach (string group in groups)
@@ -147,7 +145,6 @@ namespace Zembra.Tests
                 {
                     case "layout": LayoutChecks.Run(options); break;
                     case "constants": LayoutChecks.RunConstants(options); break;
-                    case "numbers": NumberChecks.Run(options); break;
                     case "parser": ParserChecks.Run(options); break;
                     case "threads": ParserChecks.RunThreads(options); break;
                     case "no-avx2": ParserChecks.RunWithoutAvx2(options); break;

@@ -1,5 +1,6 @@
 // zembra-cs-dump: parse one beatmap file through the C# bindings and print
-// the whole result as JSON, byte for byte as zembra-dump prints it.
+// the whole result as JSON, byte for byte as zembra-dump prints it (the host
+// helper writes it: the JSON form has one definition).
 //
 // Exit status: 0 done, 1 a failed input or output (with a message on
 // stderr, quietly for a reader that went away), 2 a usage error.
@@ -80,8 +81,8 @@ namespace Zembra.Samples
                     byte[] input = ReadInput(options, source);
                     using (ParsedBeatmap map = parser.Parse(input, sections))
                     {
-                        MemoryStream json = BeatmapJson.Format(map);
-                        StandardOutput.Write(json.GetBuffer(), (int)json.Length);
+                        byte[] json = map.JsonBytes();
+                        StandardOutput.Write(json, json.Length);
                     }
                 }
                 return 0;

@@ -93,7 +93,7 @@ export class Beatmap {
   jsonText(options = {}) {
     this.liveHeap();
     const indented = options.indent === undefined ? true : Boolean(options.indent);
-    return this.#takeText(this.#engine.module._zembra_js_json(this.#handle, indented ? 1 : 0), 'JSON');
+    return this.#engine.json(this.#handle, !indented);
   }
 
   /** The record as zembra-dump's JSON has it, as a value (JSON.stringify uses this). */

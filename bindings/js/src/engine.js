@@ -2,6 +2,7 @@
 import createZembraModule from './zembra_wasm.mjs';
 import { Beatmap } from './beatmap.js';
 import { ZembraError } from './errors.js';
+import { decodeOwnText } from './text.js';
 
 // The helper's status numbers (zembra_host.h) as codes.
 const STATUS_CODES = ['ok', 'cpu', 'load', 'io', 'memory', 'argument'];
@@ -149,6 +150,29 @@ export class Engine {
   /** Size of the module's memory in bytes; it grows as inputs need and never shrinks. */
   get memoryBytes() {
     return this.#module.HEAPU8.length;
+  }
+
+  /**
+   * @internal The JSON the helper writes of a result (zembra_write_json, the
+   * one definition of the form), indented or on one line.
+   */
+  json(handle, oneLine) {
+    const m = this.#module;
+    const out = this.#scratch + SCRATCH.doubles;
+    const status = m._zembra_js_json(handle, oneLine ? 1 : 0, out, this.#scratch + SCRATCH.error, SCRATCH.errorSize);
+    if (status !== 0) throw new ZembraError(STATUS_CODES[status] ?? 'unknown', this.#errorText());
+    const words = new Uint32Array(m.HEAPU8.buffer, out, 2);
+    const [data, size] = [words[0], words[1]];
+    try {
+      return decodeOwnText(m.HEAPU8, data, size);
+    } catch (error) {
+      if (error instanceof RangeError) {
+        throw new ZembraError('memory', `the JSON of this map (${size} bytes) is longer than a string can be`);
+      }
+      throw error;
+    } finally {
+      m._zembra_free(data);
+    }
   }
 
   /** @internal Four doubles the module wrote into the scratch space. */

@@ -1,12 +1,13 @@
 // The functions of the WebAssembly module that the JavaScript package calls:
-// the linked engine, a parse into an owned result, that result's JSON as
-// zembra-dump writes it and its picture as zembra-draw draws it. Everything
-// else the package reads straight from the module's memory, at the offsets
-// the layout table gives.
+// the linked engine, a parse into an owned result, that result's JSON (the
+// helper's writer, as zembra-dump's) and its picture as zembra-draw draws
+// it. Everything else the package reads straight from the module's memory,
+// at the offsets the layout table gives.
 //
 // A result handle is a zembra::Result on the heap, so that the picture code
-// takes it as the tool does. Text made here (JSON, SVG) is handed out as a
-// std::string on the heap: its bytes, its length, and a call that frees it.
+// takes it as the tool does. The picture is handed out as a std::string on
+// the heap: its bytes, its length, and a call that frees it; the JSON as the
+// helper's buffer, freed with zembra_free.
 // Running out of memory is an answer (a null handle or status
 // ZEMBRA_ERROR_MEMORY), never an abort of the module.
 #include <emscripten/emscripten.h>
@@ -16,7 +17,6 @@
 #include <new>
 #include <string>
 
-#include "beatmap_json.h"
 #include "map_figures.h"
 #include "zembra_host.hpp"
 
@@ -74,18 +74,21 @@ EMSCRIPTEN_KEEPALIVE int32_t zembra_js_header_found(const ResultHandle* handle) 
     return handle->has_format_header() ? 1 : 0;
 }
 
-// The JSON of zembra-dump, indented as `zembra-dump FILE` prints it or
-// compact (one line), ending in a newline; null when memory runs out.
-EMSCRIPTEN_KEEPALIVE std::string* zembra_js_json(const ResultHandle* handle, int32_t indented) {
-    try {
-        std::string text;
-        zembra_tools::append_beatmap_json(text, *handle,
-                                          indented ? zembra_tools::JsonLayout::indented
-                                                   : zembra_tools::JsonLayout::one_line);
-        return hand_out(std::move(text));
-    } catch (const std::exception&) {  // out of memory
-        return nullptr;
-    }
+// The JSON of zembra-dump, indented as `zembra-dump FILE` prints it or on
+// one line, ending in a newline, written by the helper's export (the one
+// definition of the form): its address and size go into out[0] and out[1],
+// to be freed with zembra_free. Returns the helper's status; its message
+// goes into `error`.
+EMSCRIPTEN_KEEPALIVE int32_t zembra_js_json(const ResultHandle* handle, int32_t one_line, uint32_t* out, char* error,
+                                            uint32_t error_size) {
+    char* json = nullptr;
+    uint64_t size = 0;
+    const ZembraStatus status =
+        zembra_write_json(&handle->map(), handle->has_format_header() ? 1 : 0, nullptr, 0,
+                          one_line ? ZEMBRA_JSON_ONE_LINE : 0u, &json, &size, error, error_size);
+    out[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(json));
+    out[1] = static_cast<uint32_t>(size);
+    return status;
 }
 
 // The time the whole map spans, as the picture's timeline shows it, and the
