@@ -7,6 +7,7 @@
 #include "beatmap_generator.h"
 #include "bounded_input.h"
 #include "input_list.h"
+#include "terminal_text.h"
 #include "zembra_host.h"
 
 namespace zembra_bench {
@@ -34,7 +35,7 @@ void add_file(const std::string& path, const Options& opt, Corpus* corpus) {
         error = "out of memory while reading " + zembra_tools::input_name(path);
     }
     if (!read) {
-        std::fprintf(stderr, "zembra-bench: %s (skipped)\n", error.c_str());
+        std::fprintf(stderr, "zembra-bench: %s (skipped)\n", zembra_tools::terminal_text(error).c_str());
         corpus->skipped = true;
         return;
     }
@@ -89,7 +90,7 @@ void load_paths(const Options& opt, Corpus* corpus) {
         if (input.error.empty()) {
             add_file(input.path, opt, corpus);
         } else {
-            std::fprintf(stderr, "zembra-bench: %s (skipped)\n", input.error.c_str());
+            std::fprintf(stderr, "zembra-bench: %s (skipped)\n", zembra_tools::terminal_text(input.error).c_str());
             corpus->skipped = true;
         }
     }
