@@ -29,7 +29,7 @@ namespace {
         }                                                        \
     } while (0)
 
-constexpr size_t kSummaryLines = 13;
+constexpr size_t kSummaryLines = 14;
 
 // Valid UTF-8 with no control character (C0, DEL, C1) but '\n'; returns the
 // number of lines.
@@ -54,7 +54,7 @@ size_t check_terminal_safe(std::string_view text) {
 std::string summary_of(const zembra_fuzz::TextCase& c) {
     std::FILE* f = std::tmpfile();
     REQUIRE(f != nullptr);
-    REQUIRE(zembra_tools::write_beatmap_summary(f, c.map));
+    REQUIRE(zembra_tools::write_beatmap_summary(f, c.map, (c.flags & 4) != 0));
     std::rewind(f);
     std::string out;
     char buf[1 << 14];

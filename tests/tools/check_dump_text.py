@@ -108,6 +108,7 @@ def main():
     status, summary, _ = run("--summary", os.fsdecode(hostile_path))
     check(status == 0, f"--summary: exit status {status}")
     no_raw_controls(summary, "--summary")
+    check(summary.startswith(b"format header    yes\n"), "--summary: format header line")
     check("\\x1b]0;retitled\\x07\\x1b[2J\\x1b[31mred\\0cut\ufffd\ufffd(\ufffd".encode() in summary,
           f"--summary: the escaped title: {summary[:300]!r}")
 

@@ -29,8 +29,9 @@ void text(TerminalWriter& w, const zembra::StrView& s) {
 
 }  // namespace
 
-bool write_beatmap_summary(std::FILE* out, const zembra::Beatmap& m) {
+bool write_beatmap_summary(std::FILE* out, const zembra::Beatmap& m, bool format_header) {
     TerminalWriter w(out);
+    line(w, "format header    %s\n", format_header ? "yes" : "no");
     line(w, "format version   %d\n", m.FormatVersion);
     w.plain("song             ");
     text(w, m.Artist);

@@ -9,7 +9,8 @@
 
 namespace zembra_tools {
 
-// False if a write failed.
-bool write_beatmap_summary(std::FILE* out, const zembra::Beatmap& map);
+// `format_header`: whether the input has the format's header line
+// (zembra::Result::has_format_header). False if a write failed.
+bool write_beatmap_summary(std::FILE* out, const zembra::Beatmap& map, bool format_header);
 
 }  // namespace zembra_tools

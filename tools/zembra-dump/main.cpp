@@ -48,7 +48,7 @@ int run_single(const zembra::Engine& engine, const Options& options, const std::
     bool ok = true;
     const std::string variant = engine.variant();
     if (options.summary) {
-        ok = zembra_tools::write_beatmap_summary(stdout, result.map()) &&
+        ok = zembra_tools::write_beatmap_summary(stdout, result.map(), result.has_format_header()) &&
              std::fprintf(stdout, "engine library   %s\n", variant.c_str()) > 0;
     } else {
         ok = zembra_tools::write_beatmap_json(stdout, result);
