@@ -49,8 +49,8 @@ def test_python_m_zembra_on_hostile_names_and_text(folder):
     assert out.stderr.decode() == ("python -m zembra: cannot read folder/loop: Too many levels of symbolic "
                                    "links\n")
     single = run([str(folder / "a\nb.txt")], folder)
-    assert single.returncode == 0 and single.stdout.startswith(b"format version")
-    title = run(["title.txt"], folder).stdout.splitlines()[1]
+    assert single.returncode == 0 and single.stdout.startswith(b"format header    yes\nformat version")
+    title = run(["title.txt"], folder).stdout.splitlines()[2]
     assert title == b"song             - - \\x1b]0;owned\\x07\\x1b[2J\\x1b[31mred\\0cut [-] by -"
     assert not any(b < 0x20 or b == 0x7F for b in run([folder.name], folder.parent).stdout.replace(b"\n", b""))
 

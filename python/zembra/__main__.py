@@ -61,6 +61,7 @@ def summary(m):
     song = b"%s - %s [%s] by %s" % (_text(m.raw("artist")), _text(m.raw("title")), _text(m.raw("version")),
                                     _text(m.raw("creator")))
     lines = [
+        b"format header    " + (b"yes" if m.has_format_header else b"no"),
         b"format version   %d" % m.format_version,
         b"song             " + song,
         b"audio            " + _text(m.raw("audio_filename")),
