@@ -158,11 +158,14 @@ class _Output:
         return self.ok
 
 
-def _complain(message):
-    # Standard error may be closed too: then nothing can be said.
+def _complain(message, lines_of_its_own=False):
+    # Standard error may be closed too: then nothing can be said. The loader's
+    # own message lists the places it looked, one per line: those line breaks
+    # stay, while any other control byte (from a file name) is escaped.
+    parts = message.split("\n") if lines_of_its_own else [message]
+    shown = "\n".join(escape(part.encode(errors="surrogateescape")).decode(errors="replace") for part in parts)
     try:
-        print(f"python -m zembra: {escape(message.encode(errors='surrogateescape')).decode(errors='replace')}",
-              file=sys.stderr)
+        print(f"python -m zembra: {shown}", file=sys.stderr)
     except (OSError, ValueError, AttributeError):
         pass
 
@@ -202,7 +205,7 @@ def main(argv=None):
     except ValueError as error:
         parser.error(str(error))
     except (zembra.ZembraError, OSError) as error:
-        _complain(str(error))
+        _complain(str(error), lines_of_its_own=True)
         return 1
     try:
         return _run(engine, args)
