@@ -258,10 +258,10 @@ def _column(rows, column):
 def table_frame(rows, columns, file_ids=None):
     """The frame of ``rows`` (a :class:`Rows`) with ``columns``; a ``file``
     column first when ``file_ids`` (one int per row) is given."""
-    spec = _COLUMNS[rows.table]
+    table_columns = _COLUMNS[rows.table]
     names = (["file"] if file_ids is not None else []) + list(columns)
     arrays = ([np.asarray(file_ids, np.int32)] if file_ids is not None else []) + [
-        _column(rows, spec[c]) for c in columns]
+        _column(rows, table_columns[c]) for c in columns]
     return _assemble(arrays, names, len(rows.records))
 
 

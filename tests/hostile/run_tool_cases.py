@@ -42,15 +42,15 @@ def read_cases(path):
     return cases
 
 
-def check_text(spec, data, stream):
+def check_text(expected, data, stream):
     """Problems of `data` against one checks column."""
-    if spec == "-":
+    if expected == "-":
         return []
-    if spec == "(empty)":
+    if expected == "(empty)":
         return [] if not data else [f"{stream} not empty: {data[:300]!r}"]
     text = data.decode("utf-8", "surrogateescape")
     problems = []
-    for pattern in spec.split(" && "):
+    for pattern in expected.split(" && "):
         negate = pattern.startswith("!")
         found = re.search(pattern[1:] if negate else pattern, text) is not None
         if found == negate:
