@@ -4,6 +4,7 @@
 // corpus generator can use it without linking the host helper.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,14 @@
 #include <string_view>
 
 namespace zembra_tools {
+
+// A closed pipe then shows up as a failed write, which ends the tool with
+// status 1, rather than as a signal that kills it (mid-batch, for one).
+inline void treat_closed_pipes_as_write_errors() {
+#if !defined(_WIN32)
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 // Prints "TOOL: MESSAGE" on stderr and returns `status` for main to return
 // (1: a failure in the work).

@@ -8,7 +8,6 @@
 // bench_report: the tables on stdout; bench_chart: the SVG chart.
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -126,11 +125,7 @@ int run(Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-    // A closed pipe shows up as a failed write, which ends the tool with
-    // status 1, rather than as a signal that kills it.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    zembra_tools::treat_closed_pipes_as_write_errors();
     Options opt;
     const int status = read_options(argc, argv, &opt);
     if (status >= 0) return std::fflush(stdout) == 0 ? status : 1;

@@ -2,7 +2,6 @@
 // one of its files to stdout.
 #include <cerrno>
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,11 +122,7 @@ int write_corpus(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-    // A closed pipe shows up as a failed write, which ends the tool with
-    // status 1, rather than as a signal that kills it.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    zembra_tools::treat_closed_pipes_as_write_errors();
     Options opt;
     const int status = read_options(argc, argv, &opt);
     if (status >= 0) return std::fflush(stdout) == 0 ? status : 1;

@@ -1,7 +1,6 @@
 // zembra-draw: parse one beatmap file through the engine library, as a host
 // does, and draw what it read as an SVG picture.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -156,11 +155,7 @@ std::string about(const std::string& source, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-    // A closed pipe shows up as a failed write, which ends the tool with
-    // status 1, rather than as a signal that kills it.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    zembra_tools::treat_closed_pipes_as_write_errors();
     Options opt;
     const int status = read_options(argc, argv, &opt);
     if (status >= 0) return std::fflush(stdout) == 0 ? status : 1;

@@ -4,7 +4,6 @@
 // threads and printed as JSON Lines (or a table), in input order.
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -21,6 +20,7 @@
 #include "beatmap_json.h"
 #include "beatmap_summary.h"
 #include "bounded_input.h"
+#include "cli_args.h"
 #include "dump_options.h"
 #include "input_list.h"
 #include "progress_line.h"
@@ -89,11 +89,8 @@ int main(int argc, char** argv) {
     // and standard input read as the bytes it holds, CRs included.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
-#else
-    // A closed pipe shows up as a failed write, which ends the tool with
-    // status 1, rather than as a signal that kills it mid-batch.
-    std::signal(SIGPIPE, SIG_IGN);
 #endif
+    zembra_tools::treat_closed_pipes_as_write_errors();
 
     zembra_dump::CommandLine command = zembra_dump::parse_command_line(argc, argv);
     if (!command.run) {
