@@ -5,6 +5,9 @@
 #   - tools off: the equivalence tests are still built and run;
 #   - benchmarks on: the benchmarks build beside everything else.
 #   bash scripts/check-options.sh [WORK_DIR]
+# ZEMBRA_BENCH_BUILD_DIR names a tree already built and tested with the
+# benchmarks on (CI's release tree): it then stands for the benchmark build,
+# which is not built a second time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build-options}
@@ -43,5 +46,12 @@ if ! grep -q WholeFileEquivalence <<<"$listed"; then
   echo "check-options: the equivalence tests are missing without the tools" >&2
   exit 1
 fi
-build_and_test bench -DZEMBRA_BUILD_BENCH=ON
+if [ -n "${ZEMBRA_BENCH_BUILD_DIR:-}" ]; then
+  if ! grep -q '^ZEMBRA_BUILD_BENCH:BOOL=ON$' "$ZEMBRA_BENCH_BUILD_DIR/CMakeCache.txt"; then
+    echo "check-options: $ZEMBRA_BENCH_BUILD_DIR is not a build with ZEMBRA_BUILD_BENCH=ON" >&2
+    exit 1
+  fi
+else
+  build_and_test bench -DZEMBRA_BUILD_BENCH=ON
+fi
 echo "check-options: the tool-less and the benchmark builds build and pass"
