@@ -77,8 +77,9 @@ for b in "${builds[@]}"; do
           tail -5 "$work/valgrind.txt" >&2
           exit 1
         }
+      # (Trees from before the public names took their prefix say StrView.)
       one=$(callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
-            grep -E '::parse\(ZembraStrView' | head -1 | awk '{gsub(",", "", $1); print $1}')
+            grep -E '::parse\((Zembra)?StrView' | head -1 | awk '{gsub(",", "", $1); print $1}' || true)
       if [ -z "$one" ]; then
         echo "instruction-count: no parse( symbol in $out" >&2
         exit 1
