@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "curve_geometry.h"
+#include "fuzz_require.h"
 #include "slider_runs.h"
 
 namespace {
@@ -51,15 +52,6 @@ private:
 };
 
 bool finite_point(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-// A failed check names itself before the fuzzer keeps the input.
-#define REQUIRE(check)                                               \
-    do {                                                             \
-        if (!(check)) {                                              \
-            std::fprintf(stderr, "check failed: %s\n", #check);     \
-            std::abort();                                            \
-        }                                                            \
-    } while (false)
 
 std::vector<zembra_draw::CurveRun> read_runs(Reader& in) {
     std::vector<zembra_draw::CurveRun> runs;

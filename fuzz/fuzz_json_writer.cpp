@@ -14,20 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_require.h"
 #include "support/json_check.h"
 #include "text_case.h"
 #include "utf8_text.h"
 #include "zembra_host.h"
 
 namespace {
-
-#define REQUIRE(check)                                           \
-    do {                                                         \
-        if (!(check)) {                                          \
-            std::fprintf(stderr, "check failed: %s\n", #check); \
-            std::abort();                                        \
-        }                                                        \
-    } while (0)
 
 std::string write(const zembra_fuzz::TextCase& c, uint32_t flags) {
     char* json = nullptr;

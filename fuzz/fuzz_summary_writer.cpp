@@ -16,18 +16,11 @@
 
 #include "batch_output.h"
 #include "beatmap_summary.h"
+#include "fuzz_require.h"
 #include "text_case.h"
 #include "utf8_text.h"
 
 namespace {
-
-#define REQUIRE(check)                                           \
-    do {                                                         \
-        if (!(check)) {                                          \
-            std::fprintf(stderr, "check failed: %s\n", #check); \
-            std::abort();                                        \
-        }                                                        \
-    } while (0)
 
 constexpr size_t kSummaryLines = 14;
 
