@@ -267,6 +267,53 @@ def case_stats():
     check(lines[len(records) + 1].startswith("files ") and expected in lines, "--summary --stats on stdout")
 
 
+def case_storage_sizes():
+    # Files at the size where a worker stops parsing into the storage it
+    # keeps from file to file (1 MiB) and just past it, made of the shortest
+    # lines of each kind, so that arrays sized by the input's length alone
+    # fill to their bound; then small files after a large one. Every record
+    # equals the single-file JSON, for every thread count.
+    fresh_work_dir()
+    limit = 1 << 20
+    header = b"osu file format v128\n"
+
+    def fill(name, section, line, size):
+        body = header + section
+        body += line * ((size - len(body)) // len(line))
+        body += b"0" * (size - len(body))  # one last line without its line end
+        path = os.path.join(WORK, name)
+        with open(path, "wb") as f:
+            f.write(body)
+        return path
+
+    inputs = [
+        fill("objects-at-limit.txt", b"[HitObjects]\n", b"0,0,0,1,0\n", limit),
+        corpus_files()[0],
+        fill("timing-at-limit.txt", b"[TimingPoints]\n", b"0,1\n", limit),
+        corpus_files()[1],
+        fill("sliders-at-limit.txt", b"[HitObjects]\n", b"0,0,0,2,0,B|0:0|B|0:0|1:1,1,1\n", limit),
+        fill("objects-past-limit.txt", b"[HitObjects]\n", b"0,0,0,1,0\n", limit + 1),
+        fill("presets-at-limit.txt", b"[Editor]\nVelocityPresets: ", b"1,", limit),
+    ] + corpus_files()[2:6]
+    outputs = set()
+    for threads in ("1", "2", "3"):
+        status, out, err = run("-j", threads, *inputs)
+        check(status == 0, f"-j {threads}: exit status {status}: {err}")
+        outputs.add(out)
+    check(len(outputs) == 1, "the output differs between thread counts")
+    records = json_lines(outputs.pop())
+    check(len(records) == len(inputs), f"{len(records)} records for {len(inputs)} files")
+    for record, path in zip(records, inputs):
+        check(record.pop("path") == path, f"{path}: out of order")
+        _, single, err = run(path)
+        check(same_json(record, json.loads(single)), f"{path}: the record differs from the single-file JSON")
+    check(len(records[0]["HitObjects"]) > 100000, "the file of short object lines lost objects")
+
+    # Below the input limit, large files are refused in their place.
+    status, out, err = run("--summary", "--max-input", "512k", *inputs)
+    check(status == 1 and err.count("larger than the input limit") == 5, f"--max-input: {status} {err}")
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 if CASE not in CASES:
     sys.exit(f"unknown case {CASE}; known: {', '.join(CASES)}")

@@ -45,10 +45,15 @@ bool write_beatmap_json(std::FILE* out, const zembra::Result& result, JsonLayout
 
 void append_beatmap_json(std::string& text, const zembra::Result& result, JsonLayout layout,
                          const std::string_view* path) {
+    append_beatmap_json(text, result.map(), result.has_format_header(), layout, path);
+}
+
+void append_beatmap_json(std::string& text, const zembra::Beatmap& map, bool format_header, JsonLayout layout,
+                         const std::string_view* path) {
     const size_t start = text.size();
     try {
         zembra_json::JsonWriter w(text, layout);
-        zembra_json::write_beatmap_document(w, result.map(), result.has_format_header(), path);
+        zembra_json::write_beatmap_document(w, map, format_header, path);
     } catch (const std::bad_alloc&) {
         text.resize(start);
         throw_out_of_memory(path);

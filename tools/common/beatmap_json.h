@@ -24,5 +24,9 @@ bool write_beatmap_json(std::FILE* out, const zembra::Result& result, JsonLayout
 // The same, appended to `text`.
 void append_beatmap_json(std::string& text, const zembra::Result& result, JsonLayout layout,
                          const std::string_view* path = nullptr);
+// The same for a record that is not an owned result (its input has the
+// format's header line or not, as `format_header` says).
+void append_beatmap_json(std::string& text, const zembra::Beatmap& map, bool format_header, JsonLayout layout,
+                         const std::string_view* path = nullptr);
 
 }  // namespace zembra_tools

@@ -13,6 +13,7 @@
 #include "batch_stats.h"
 #include "beatmap_json.h"
 #include "bounded_input.h"
+#include "kept_storage.h"
 #include "ordered_pool.h"
 #include "progress_line.h"
 #include "terminal_text.h"
@@ -36,6 +37,10 @@ constexpr uint64_t kReadAheadBudget = uint64_t{512} << 20;
 // ends). A file that takes less is charged what it holds once done.
 constexpr uint64_t kParsedBytesPerInputByte = 15;
 constexpr uint64_t kFormattedBytesPerInputByte = kParsedBytesPerInputByte + 40;
+// Workers that keep storage from file to file (KeptStorage); the budget
+// above holds what they keep between files. Any further workers take an
+// owned result per file.
+constexpr unsigned kKeptStorageWorkers = 16;
 // Files that may be parsed ahead of the one being printed, per thread.
 constexpr size_t kWindowPerThread = 4;
 // How long the printing thread waits for the next file between redraws of
@@ -58,27 +63,50 @@ bool skips_headerless(const Options& options, const InputFile& input) {
            (options.headerless == HeaderlessFiles::skip_walked && input.from_walk);
 }
 
-// Runs on a worker thread: read, size, parse, count and format one file.
-FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, const Options& options) noexcept {
+// The record or row of a parsed file, into `r`; false when the file is left
+// out (no format header line, and such files are skipped).
+bool format_outcome(FileOutcome& r, const InputFile& input, const Options& options, const zembra::Beatmap& map,
+                    std::string_view bytes, bool has_format_header) {
+    if (!has_format_header && skips_headerless(options, input)) return false;
+    r.figures = figures_of(map, bytes.size(), has_format_header, options.stats);
+    if (options.summary) {
+        append_summary_row(r.text, input.path, r.figures);
+    } else {
+        const std::string_view path = input.path;
+        zembra_tools::append_beatmap_json(r.text, map, has_format_header, zembra_tools::JsonLayout::one_line, &path);
+    }
+    return true;
+}
+
+// Runs on a worker thread: read, parse, count and format one file; in the
+// worker's kept storage when it has one and the file fits, else into a
+// result of its own (sized by the helper's pass over the input).
+FileOutcome process_file(const zembra::Engine& engine, const InputFile& input, const Options& options,
+                         KeptStorage* kept) noexcept {
     FileOutcome r;
     try {
         if (!input.error.empty()) {
             r.error = input.error;
             return r;
         }
-        zembra::Result result = zembra_tools::parse_bounded(engine, input.path, options.sections, options.max_input);
-        if (!result.has_format_header() && skips_headerless(options, input)) {
+        KeptStorage::Outcome route = KeptStorage::Outcome::not_taken;
+        if (kept != nullptr) route = kept->parse(engine, input.path, input.size, options.sections, options.max_input);
+        if (route == KeptStorage::Outcome::parsed) {
+            r.left_out = !format_outcome(r, input, options, kept->map(), kept->input(), kept->has_format_header());
+            kept->trim();
             r.ok = true;
-            r.left_out = true;
             return r;
         }
-        r.figures = figures_of(result, options.stats);
-        if (options.summary) {
-            append_summary_row(r.text, input.path, r.figures);
-        } else if (result.input().size() <= kFormatAheadLimit) {
-            const std::string_view path = input.path;
-            zembra_tools::append_beatmap_json(r.text, result, zembra_tools::JsonLayout::one_line, &path);
+        zembra::Result result = route == KeptStorage::Outcome::needs_room
+                                    ? engine.parse_bytes(kept->input(), options.sections)
+                                    : zembra_tools::parse_bounded(engine, input.path, options.sections, options.max_input);
+        if (kept != nullptr) kept->trim();
+        if (options.summary || result.input().size() <= kFormatAheadLimit) {
+            r.left_out = !format_outcome(r, input, options, result.map(), result.input(), result.has_format_header());
+        } else if (!result.has_format_header() && skips_headerless(options, input)) {
+            r.left_out = true;
         } else {
+            r.figures = figures_of(result.map(), result.input().size(), result.has_format_header(), options.stats);
             r.result.emplace(std::move(result));
         }
         r.ok = true;
@@ -142,8 +170,15 @@ struct BatchRunner::Pool : OrderedPool<FileOutcome> {
     using OrderedPool<FileOutcome>::OrderedPool;
 };
 
+// The pool's threads take and warm their storage as they start, while the
+// engine loads and the inputs are listed; the consumer's own (worker 0) is
+// taken with its first file.
 BatchRunner::BatchRunner(const Options& options)
-    : options_(options), pool_(std::make_unique<Pool>(thread_count(options))) {}
+    : options_(options), kept_(std::min(thread_count(options), kKeptStorageWorkers)) {
+    pool_ = std::make_unique<Pool>(thread_count(options), [this](unsigned worker) {
+        if (worker < kept_.size()) kept_[worker].warm();
+    });
+}
 
 BatchRunner::~BatchRunner() = default;
 
@@ -162,11 +197,13 @@ int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>&
     const size_t busy_threads = std::min<size_t>(thread_count(options), std::max<size_t>(files.size(), 1));
     uint64_t total_bytes = 0;
     for (const InputFile& f : files) total_bytes += f.size;
+    const uint64_t kept_bytes = kept_.size() * KeptStorage::kKeptBytesLimit;
     pool.start(
-        files.size(), kWindowPerThread * busy_threads, kReadAheadBudget,
+        files.size(), kWindowPerThread * busy_threads, kReadAheadBudget - kept_bytes,
         [&](size_t i) { return estimated_bytes(files[i]); },
-        [&](size_t i, unsigned) {
-            FileOutcome r = process_file(engine, files[i], options);
+        [&](size_t i, unsigned worker) {
+            KeptStorage* kept = worker < kept_.size() ? &kept_[worker] : nullptr;
+            FileOutcome r = process_file(engine, files[i], options, kept);
             bytes_done.fetch_add(files[i].size, std::memory_order_relaxed);
             files_done.fetch_add(1, std::memory_order_relaxed);
             return r;

@@ -7,6 +7,7 @@
 
 #include "dump_options.h"
 #include "input_list.h"
+#include "kept_storage.h"
 #include "zembra_host.hpp"
 
 namespace zembra_dump {
@@ -31,7 +32,8 @@ public:
 private:
     struct Pool;
     const Options& options_;
-    std::unique_ptr<Pool> pool_;
+    std::vector<KeptStorage> kept_;  // one per worker, for the first few
+    std::unique_ptr<Pool> pool_;     // after kept_: its threads use it until they end
 };
 
 }  // namespace zembra_dump

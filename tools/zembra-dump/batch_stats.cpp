@@ -14,9 +14,12 @@ constexpr int32_t kHoldBit = 1 << 7;
 }  // namespace
 
 FileFigures figures_of(const zembra::Result& result, bool by_kind) {
-    const zembra::Beatmap& map = result.map();
+    return figures_of(result.map(), result.input().size(), result.has_format_header(), by_kind);
+}
+
+FileFigures figures_of(const zembra::Beatmap& map, uint64_t input_bytes, bool format_header, bool by_kind) {
     FileFigures f;
-    f.bytes = result.input().size();
+    f.bytes = input_bytes;
     f.objects = map.HitObjects.count;
     for (uint64_t i = 0; by_kind && i < map.HitObjects.count; ++i) {
         const int32_t type = map.HitObjects.items[i].Type;
@@ -39,7 +42,7 @@ FileFigures figures_of(const zembra::Result& result, bool by_kind) {
     f.skipped_lines = map.SkippedEventLines;
     f.format_version = map.FormatVersion;
     f.mode = map.Mode;
-    f.format_header = result.has_format_header();
+    f.format_header = format_header;
     return f;
 }
 

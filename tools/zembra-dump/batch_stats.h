@@ -31,6 +31,7 @@ struct FileFigures {
 
 // The figures of a parse result; the objects by kind only if `by_kind`
 // (they take a pass over the objects).
+FileFigures figures_of(const zembra::Beatmap& map, uint64_t input_bytes, bool format_header, bool by_kind);
 FileFigures figures_of(const zembra::Result& result, bool by_kind);
 
 class BatchStats {

@@ -32,8 +32,10 @@ namespace zembra_dump {
 template <typename T>
 class OrderedPool {
 public:
-    // `threads` counts the consumer's own.
-    explicit OrderedPool(unsigned threads) {
+    // `threads` counts the consumer's own. Each thread of the pool runs
+    // prepare(worker), if given, as soon as it starts, before any item.
+    explicit OrderedPool(unsigned threads, std::function<void(unsigned)> prepare = nullptr)
+        : prepare_(std::move(prepare)) {
         for (unsigned t = 1; t < threads; ++t) threads_.emplace_back([this, t] { run_worker(t); });
     }
 
@@ -133,6 +135,7 @@ private:
     }
 
     void run_worker(unsigned worker) {
+        if (prepare_) prepare_(worker);
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             space_.wait(lock, [&] { return cancelled_ || (started_ && (next_start_ >= count_ || may_start())); });
@@ -141,6 +144,7 @@ private:
         }
     }
 
+    std::function<void(unsigned)> prepare_;
     size_t count_ = 0;
     size_t window_ = 1;
     uint64_t budget_ = 0;
