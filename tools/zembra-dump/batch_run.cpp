@@ -170,17 +170,43 @@ struct BatchRunner::Pool : OrderedPool<FileOutcome> {
     using OrderedPool<FileOutcome>::OrderedPool;
 };
 
-// The pool's threads take and warm their storage as they start, while the
-// engine loads and the inputs are listed; the consumer's own (worker 0) is
-// taken with its first file.
+// The pool's threads start before the engine is loaded and the inputs are
+// listed, and meanwhile warm the storage that the workers keep: their own,
+// and the first thread also the consumer's (worker 0), whose thread is busy
+// loading the engine. Then each parses a short map once the engine is there.
 BatchRunner::BatchRunner(const Options& options)
     : options_(options), kept_(std::min(thread_count(options), kKeptStorageWorkers)) {
-    pool_ = std::make_unique<Pool>(thread_count(options), [this](unsigned worker) {
-        if (worker < kept_.size()) kept_[worker].warm();
-    });
+    pool_ = std::make_unique<Pool>(thread_count(options), [this](unsigned worker) { warm_up(worker); });
 }
 
-BatchRunner::~BatchRunner() = default;
+BatchRunner::~BatchRunner() {
+    {
+        std::lock_guard<std::mutex> lock(engine_mutex_);
+        closing_ = true;
+    }
+    engine_known_.notify_all();
+    pool_.reset();
+}
+
+void BatchRunner::engine_loaded(const zembra::Engine& engine) {
+    {
+        std::lock_guard<std::mutex> lock(engine_mutex_);
+        engine_ = &engine;
+    }
+    engine_known_.notify_all();
+}
+
+void BatchRunner::warm_up(unsigned worker) {
+    if (worker >= kept_.size()) return;
+    kept_[worker].warm();
+    if (worker == 1) kept_[0].warm();
+    std::unique_lock<std::mutex> lock(engine_mutex_);
+    engine_known_.wait(lock, [&] { return engine_ != nullptr || closing_; });
+    if (engine_ == nullptr) return;
+    const zembra::Engine& engine = *engine_;
+    lock.unlock();
+    kept_[worker].warm_up_engine(engine);
+}
 
 int BatchRunner::run(const zembra::Engine& engine, const std::vector<InputFile>& files,
                      std::chrono::steady_clock::time_point start) {

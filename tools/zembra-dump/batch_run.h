@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dump_options.h"
@@ -19,6 +21,11 @@ public:
     explicit BatchRunner(const Options& options);
     ~BatchRunner();
 
+    // The engine, as soon as it is loaded: the threads parse a short map
+    // through it while the inputs are listed. `engine` must outlive the
+    // runner.
+    void engine_loaded(const zembra::Engine& engine);
+
     // Parses every file and prints one JSON Lines record (or, with
     // --summary, one table row) per file in the order of `files`; then the
     // totals with --stats. Returns the exit status: 1 if a file could not be
@@ -31,7 +38,14 @@ public:
 
 private:
     struct Pool;
+    // Run by each thread of the pool as it starts.
+    void warm_up(unsigned worker);
+
     const Options& options_;
+    std::mutex engine_mutex_;
+    std::condition_variable engine_known_;
+    const zembra::Engine* engine_ = nullptr;
+    bool closing_ = false;  // no engine will come: the threads stop waiting for one
     std::vector<KeptStorage> kept_;  // one per worker, for the first few
     std::unique_ptr<Pool> pool_;     // after kept_: its threads use it until they end
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,12 @@ public:
     KeptStorage& operator=(const KeptStorage&) = delete;
 
     // Takes the block, if not yet taken, and touches the pages that a small
-    // file touches first, so that a worker can do this before its first file
-    // (on its own thread, while the engine loads). False if out of memory.
+    // file touches first, so that this is done before the first file (on
+    // another thread, while the engine loads). False if out of memory.
     bool warm();
+    // Parses a short map into the storage, so that the engine's code is in
+    // memory before the first file.
+    void warm_up_engine(const zembra::Engine& engine);
 
     enum class Outcome {
         parsed,      // map(), input() and has_format_header() hold the file
@@ -62,7 +66,11 @@ private:
     bool take_block();
     bool read_file(const std::string& path, uint64_t limit);
 
+    // Held by each call: another thread may warm this storage while the
+    // worker that owns it starts its first file.
+    std::mutex mutex_;
     char* block_ = nullptr;  // the input, then the arrays
+    bool used_ = false;      // a file has been parsed here: warming is over
     uint64_t input_size_ = 0;
     zembra::Beatmap map_{};
     bool has_format_header_ = false;

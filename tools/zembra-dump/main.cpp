@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #if defined(_WIN32)
@@ -111,11 +112,16 @@ int main(int argc, char** argv) {
             reading = options.inputs[0];
             return run_single(engine, options, options.inputs[0], start);
         }
+        // The engine outlives the runner, whose threads parse through it; the
+        // threads start first, so that they are running (and have warmed
+        // what they keep) by the time the work is known.
+        std::optional<zembra::Engine> engine;
         zembra_dump::BatchRunner runner(options);
-        const zembra::Engine engine = zembra::Engine::load(options.library);
+        engine.emplace(zembra::Engine::load(options.library));
+        runner.engine_loaded(*engine);
         const auto files = zembra_tools::list_inputs(options.inputs, options.name_patterns);
         if (files.empty()) return report_no_files(options);
-        return runner.run(engine, files, start);
+        return runner.run(*engine, files, start);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "zembra-dump: out of memory%s%s\n", reading.empty() ? "" : " while reading ",
                      zembra_tools::terminal_text(zembra_tools::input_name(reading)).c_str());
