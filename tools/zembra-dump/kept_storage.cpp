@@ -6,6 +6,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace zembra_dump {
 
 namespace {
@@ -20,7 +24,7 @@ namespace {
 //   slider         "0,0,0,2,0,B" and a line end: the columns and a curve letter
 //   path point     "|0:0": its '|' and two coordinates
 //   path segment   its own curve letter (the helper's sizing counts the letters)
-//   preset         one item per comma and one more (as the helper counts them)
+//   preset         a digit and its comma: "VelocityPresets:1,1,1"
 constexpr uint64_t kBreakBytes = 6;
 constexpr uint64_t kColourBytes = 13;
 constexpr uint64_t kTimingPointBytes = 4;
@@ -28,7 +32,7 @@ constexpr uint64_t kHitObjectBytes = 10;
 constexpr uint64_t kSliderBytes = 12;
 constexpr uint64_t kPathPointBytes = 4;
 constexpr uint64_t kPathSegmentBytes = 1;
-constexpr uint64_t kPresetBytes = 1;
+constexpr uint64_t kPresetBytes = 2;
 
 constexpr uint64_t at_most(uint64_t length, uint64_t bytes_each) { return (length + 1) / bytes_each; }
 
@@ -39,13 +43,86 @@ constexpr ZembraCapacities capacities_for_length(uint64_t length) {
                             at_most(length, kPathPointBytes),   at_most(length, kPresetBytes) + 3};
 }
 
-constexpr ZembraCapacities kCapacities = capacities_for_length(KeptStorage::kInputLimit);
-// The input's place at the start of the block, with room for nothing past
-// it (the engine never reads past the end), rounded so that the arrays that
-// follow are aligned.
-constexpr uint64_t kInputBytes = (KeptStorage::kInputLimit + 64) & ~uint64_t{63};
+// Where the arrays go for inputs up to `tier` bytes: after the input's
+// buffer, smallest bound first, so that the first elements of every array
+// (what a small file writes) lie close together, in few pages: in one or
+// two where the system gives pages of 2 MiB.
+struct Layout {
+    ZembraCapacities capacities;
+    uint64_t colours, points, breaks, sliders, objects, presets, timing, segments;  // byte offsets
+    uint64_t end;
+};
+
+constexpr uint64_t aligned(uint64_t offset) { return (offset + 63) & ~uint64_t{63}; }
+
+constexpr Layout layout_for(uint64_t tier) {
+    Layout l{};
+    l.capacities = capacities_for_length(tier);
+    const ZembraCapacities& c = l.capacities;
+    // The engine never reads past the input's end: nothing after it is needed.
+    l.colours = aligned(tier);
+    l.points = aligned(l.colours + c.ComboColours * sizeof(zembra::ComboColour));
+    l.breaks = aligned(l.points + c.PathPoints * sizeof(zembra::PathPoint));
+    l.presets = aligned(l.breaks + c.Breaks * sizeof(zembra::BreakPeriod));
+    l.sliders = aligned(l.presets + c.VelocityPresets * sizeof(double));
+    l.objects = aligned(l.sliders + c.Sliders * sizeof(zembra::Slider));
+    l.timing = aligned(l.objects + c.HitObjects * sizeof(zembra::HitObject));
+    l.segments = aligned(l.timing + c.TimingPoints * sizeof(zembra::TimingPoint));
+    l.end = aligned(l.segments + c.PathSegments * sizeof(zembra::PathSegment));
+    return l;
+}
+
+// Inputs are placed by size class, so that files of about the same size
+// find the same pages: up to 96 KiB, 192 KiB, 384 KiB, 768 KiB, 1 MiB. In
+// the smallest class every array but the path segments (written from
+// format version 128 on) starts within the first 2 MiB of the block.
+constexpr uint64_t kSmallestTier = uint64_t{96} << 10;
+constexpr uint64_t tier_of(uint64_t size) {
+    uint64_t tier = kSmallestTier;
+    while (tier < size) tier *= 2;
+    return std::min(tier, KeptStorage::kInputLimit);
+}
+constexpr uint64_t kBlockBytes = layout_for(KeptStorage::kInputLimit).end;
+
+void attach(zembra::Beatmap& map, char* block, const Layout& l) {
+    const ZembraCapacities& c = l.capacities;
+    map.ComboColours = {reinterpret_cast<zembra::ComboColour*>(block + l.colours), c.ComboColours};
+    map.PathPoints = {reinterpret_cast<zembra::PathPoint*>(block + l.points), c.PathPoints};
+    map.Breaks = {reinterpret_cast<zembra::BreakPeriod*>(block + l.breaks), c.Breaks};
+    map.Sliders = {reinterpret_cast<zembra::Slider*>(block + l.sliders), c.Sliders};
+    map.HitObjects = {reinterpret_cast<zembra::HitObject*>(block + l.objects), c.HitObjects};
+    map.VelocityPresets = {reinterpret_cast<double*>(block + l.presets), c.VelocityPresets};
+    map.TimingPoints = {reinterpret_cast<zembra::TimingPoint*>(block + l.timing), c.TimingPoints};
+    map.PathSegments = {reinterpret_cast<zembra::PathSegment*>(block + l.segments), c.PathSegments};
+}
+
+// The end of what a parse into layout `l` may have written: the highest end
+// of an array's elements. A refused slider gives its elements back, so
+// after a rejected line the slider arrays count as written to their end.
+uint64_t written_end(const Layout& l, const zembra::Beatmap& m) {
+    const bool rejected = m.RejectedLines != 0;
+    const ZembraCapacities& c = l.capacities;
+    const uint64_t ends[] = {
+        l.colours + m.ComboColours.count * sizeof(zembra::ComboColour),
+        l.points + (rejected ? c.PathPoints : m.PathPoints.count) * sizeof(zembra::PathPoint),
+        l.breaks + m.Breaks.count * sizeof(zembra::BreakPeriod),
+        l.sliders + (rejected ? c.Sliders : m.Sliders.count) * sizeof(zembra::Slider),
+        l.objects + m.HitObjects.count * sizeof(zembra::HitObject),
+        l.presets + m.VelocityPresets.count * sizeof(double),
+        l.timing + m.TimingPoints.count * sizeof(zembra::TimingPoint),
+        l.segments + (rejected ? c.PathSegments : m.PathSegments.count) * sizeof(zembra::PathSegment),
+    };
+    uint64_t end = 0;
+    for (uint64_t e : ends) end = std::max(end, e);
+    return end;
+}
 
 constexpr uint64_t kPageBytes = 4096;
+constexpr uint64_t kHugePageBytes = uint64_t{2} << 20;
+constexpr Layout kSmallestLayout = layout_for(kSmallestTier);
+static_assert(kSmallestLayout.timing + (uint64_t{16} << 10) <= kHugePageBytes,
+              "the arrays of a small map, path segments aside, lie in the first 2 MiB");
+
 // What warm() touches: the input buffer and the arrays as far as a map of
 // 64 KiB with lines of usual length reaches them (about 32 bytes per object
 // line, a slider in three, seven or eight bytes of control point per line).
@@ -65,29 +142,6 @@ constexpr char kWarmUpMap[] =
     "400,120,2914,6,0,B|440:80|480:120|480:120|520:200,2,210\n140,60,6828,2,0,L|240:60,1,100\n"
     "256,192,4200,12,0,6000,0:0:0:0:\n64,192,6400,128,0,6800:0:0:0:0:\n";
 
-template <typename T>
-void touch_pages(const zembra::OutArray<T>& array, uint64_t elements) {
-    char* bytes = reinterpret_cast<char*>(array.items);
-    const uint64_t size = std::min(elements, array.count) * sizeof(T);
-    for (uint64_t at = 0; at < size; at += kPageBytes) bytes[at] = 0;
-}
-
-// The elements of each array that any file so far may have written: the
-// arrays start at the same place for every file, so these bound what is
-// touched. A refused slider gives its elements back, so after a rejected
-// line the slider arrays count as written as far as the bound of the file.
-ZembraCapacities high_water(const ZembraCapacities& c, const zembra::Beatmap& m, uint64_t input_size) {
-    ZembraCapacities written{m.Breaks.count, m.ComboColours.count, m.TimingPoints.count, m.HitObjects.count,
-                             m.Sliders.count, m.PathSegments.count, m.PathPoints.count, m.VelocityPresets.count};
-    if (m.RejectedLines != 0) {
-        const ZembraCapacities bound = capacities_for_length(input_size);
-        written.Sliders = bound.Sliders;
-        written.PathSegments = bound.PathSegments;
-        written.PathPoints = bound.PathPoints;
-    }
-    return zembra::max_capacities(c, written);
-}
-
 // A regular file's size from an open stream, or false.
 bool regular_size(std::FILE* f, uint64_t* size) {
 #if defined(_WIN32)
@@ -103,15 +157,39 @@ bool regular_size(std::FILE* f, uint64_t* size) {
 
 }  // namespace
 
-KeptStorage::~KeptStorage() { std::free(block_); }
+KeptStorage::~KeptStorage() { release_block(); }
 
+// Left uncleared: only the pages a file reaches are ever touched. Where the
+// system has pages of 2 MiB on request, the block asks for them: a small
+// file's arrays then take one or two such pages, found in one fault each,
+// where pages of 4 KiB take some sixty faults, the costliest part of a
+// worker's first file.
 bool KeptStorage::take_block() {
     if (block_ != nullptr) return true;
-    // Left uncleared: only the pages a file reaches are ever touched.
-    block_ = static_cast<char*>(std::malloc(static_cast<size_t>(kInputBytes + zembra_capacity_bytes(&kCapacities))));
-    input_high_water_ = 0;
-    elements_high_water_ = ZembraCapacities{};
+    touched_end_ = 0;
+#if defined(__linux__)
+    const size_t bytes = static_cast<size_t>(kBlockBytes + kHugePageBytes);
+    void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED) return false;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(mapping) + kHugePageBytes - 1) & ~uintptr_t{kHugePageBytes - 1};
+    block_ = reinterpret_cast<char*>(at);
+    madvise(block_, static_cast<size_t>(kBlockBytes), MADV_HUGEPAGE);  // a hint: without it, pages of 4 KiB
+    mapping_ = mapping;
+    mapping_bytes_ = bytes;
+#else
+    block_ = static_cast<char*>(std::malloc(static_cast<size_t>(kBlockBytes)));
+#endif
     return block_ != nullptr;
+}
+
+void KeptStorage::release_block() {
+#if defined(__linux__)
+    if (mapping_ != nullptr) munmap(mapping_, mapping_bytes_);
+    mapping_ = nullptr;
+#else
+    std::free(block_);
+#endif
+    block_ = nullptr;
 }
 
 bool KeptStorage::warm() {
@@ -119,19 +197,20 @@ bool KeptStorage::warm() {
     // Once a file has been parsed here, its worker may be reading it.
     if (used_) return true;
     if (!take_block()) return false;
-    for (uint64_t at = 0; at < kWarmInputBytes; at += kPageBytes) block_[at] = 0;
-    zembra::Beatmap arrays{};
-    zembra_attach_arrays(&arrays, &kCapacities, block_ + kInputBytes);
-    touch_pages(arrays.Breaks, kWarmElements.Breaks);
-    touch_pages(arrays.ComboColours, kWarmElements.ComboColours);
-    touch_pages(arrays.TimingPoints, kWarmElements.TimingPoints);
-    touch_pages(arrays.HitObjects, kWarmElements.HitObjects);
-    touch_pages(arrays.Sliders, kWarmElements.Sliders);
-    touch_pages(arrays.PathSegments, kWarmElements.PathSegments);
-    touch_pages(arrays.PathPoints, kWarmElements.PathPoints);
-    touch_pages(arrays.VelocityPresets, kWarmElements.VelocityPresets);
-    input_high_water_ = std::max(input_high_water_, kWarmInputBytes);
-    elements_high_water_ = zembra::max_capacities(elements_high_water_, kWarmElements);
+    const Layout& l = kSmallestLayout;
+    const uint64_t starts[] = {0, l.colours, l.points, l.breaks, l.sliders, l.objects, l.presets, l.timing};
+    const uint64_t warm_bytes[] = {kWarmInputBytes,
+                                   kWarmElements.ComboColours * sizeof(zembra::ComboColour),
+                                   kWarmElements.PathPoints * sizeof(zembra::PathPoint),
+                                   kWarmElements.Breaks * sizeof(zembra::BreakPeriod),
+                                   kWarmElements.Sliders * sizeof(zembra::Slider),
+                                   kWarmElements.HitObjects * sizeof(zembra::HitObject),
+                                   kWarmElements.VelocityPresets * sizeof(double),
+                                   kWarmElements.TimingPoints * sizeof(zembra::TimingPoint)};
+    for (size_t i = 0; i < sizeof starts / sizeof starts[0]; ++i) {
+        for (uint64_t at = starts[i]; at < starts[i] + warm_bytes[i]; at += kPageBytes) block_[at] = 0;
+        touched_end_ = std::max(touched_end_, starts[i] + warm_bytes[i]);
+    }
     return true;
 }
 
@@ -139,11 +218,11 @@ void KeptStorage::warm_up_engine(const zembra::Engine& engine) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (used_ || !take_block()) return;
     zembra_set_defaults(&map_);
-    zembra_attach_arrays(&map_, &kCapacities, block_ + kInputBytes);
+    attach(map_, block_, kSmallestLayout);
     const zembra::StrView view{kWarmUpMap, sizeof kWarmUpMap - 1};
     const zembra::SectionMask sections = ZEMBRA_ALL_SECTIONS;
     engine.interface_record()->parse(&view, &map_, &sections);
-    elements_high_water_ = high_water(elements_high_water_, map_, view.size);
+    touched_end_ = std::max(touched_end_, written_end(kSmallestLayout, map_));
 }
 
 bool KeptStorage::read_file(const std::string& path, uint64_t limit) {
@@ -170,24 +249,22 @@ KeptStorage::Outcome KeptStorage::parse(const zembra::Engine& engine, const std:
     used_ = true;
     if (!read_file(path, limit) || input_size_ == 0) return Outcome::not_taken;
 
+    const Layout l = layout_for(tier_of(input_size_));
     zembra_set_defaults(&map_);
-    zembra_attach_arrays(&map_, &kCapacities, block_ + kInputBytes);
+    attach(map_, block_, l);
     const zembra::StrView view{block_, input_size_};
     engine.interface_record()->parse(&view, &map_, &sections);
-    input_high_water_ = std::max(input_high_water_, input_size_);
-    elements_high_water_ = high_water(elements_high_water_, map_, input_size_);
-    if (zembra_full_arrays(&map_, &kCapacities, block_, input_size_, sections) != 0) return Outcome::needs_room;
+    touched_end_ = std::max(touched_end_, written_end(l, map_));
+    if (zembra_full_arrays(&map_, &l.capacities, block_, input_size_, sections) != 0) return Outcome::needs_room;
     has_format_header_ = zembra_has_format_header(block_, input_size_) != 0;
     return Outcome::parsed;
 }
 
 void KeptStorage::trim() {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Each array may end within a page of its own.
-    const uint64_t touched = input_high_water_ + zembra_capacity_bytes(&elements_high_water_) + 8 * kPageBytes;
-    if (touched <= kKeptBytesLimit) return;
-    std::free(block_);
-    block_ = nullptr;
+    // Whole pages of 2 MiB, where the system gave them.
+    const uint64_t touched = (touched_end_ + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (touched > kKeptBytesLimit) release_block();
 }
 
 }  // namespace zembra_dump

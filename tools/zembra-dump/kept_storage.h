@@ -26,7 +26,7 @@ public:
     static constexpr uint64_t kInputLimit = uint64_t{1} << 20;
     // The most memory the storage may keep touched between files; past it,
     // it is handed back after the file and taken afresh for the next one.
-    static constexpr uint64_t kKeptBytesLimit = uint64_t{4} << 20;
+    static constexpr uint64_t kKeptBytesLimit = uint64_t{8} << 20;
 
     KeptStorage() = default;
     ~KeptStorage();
@@ -64,6 +64,7 @@ public:
 
 private:
     bool take_block();
+    void release_block();
     bool read_file(const std::string& path, uint64_t limit);
 
     // Held by each call: another thread may warm this storage while the
@@ -74,9 +75,12 @@ private:
     uint64_t input_size_ = 0;
     zembra::Beatmap map_{};
     bool has_format_header_ = false;
-    // What the files since the block was taken have reached of it.
-    uint64_t input_high_water_ = 0;
-    ZembraCapacities elements_high_water_{};
+    // How far into the block anything has been written since it was taken.
+    uint64_t touched_end_ = 0;
+#if defined(__linux__)
+    void* mapping_ = nullptr;  // the block lies in it, aligned to 2 MiB
+    size_t mapping_bytes_ = 0;
+#endif
 };
 
 }  // namespace zembra_dump
