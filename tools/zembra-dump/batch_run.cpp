@@ -40,7 +40,7 @@ constexpr uint64_t kFormattedBytesPerInputByte = kParsedBytesPerInputByte + 40;
 // Workers that keep storage from file to file (KeptStorage); the budget
 // above holds what they keep between files. Any further workers take an
 // owned result per file.
-constexpr unsigned kKeptStorageWorkers = 16;
+constexpr unsigned kKeptStorageWorkers = 8;
 // Files that may be parsed ahead of the one being printed, per thread.
 constexpr size_t kWindowPerThread = 4;
 // How long the printing thread waits for the next file between redraws of

@@ -1,6 +1,7 @@
 #include "kept_storage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -73,15 +74,14 @@ constexpr Layout layout_for(uint64_t tier) {
 }
 
 // Inputs are placed by size class, so that files of about the same size
-// find the same pages: up to 96 KiB, 192 KiB, 384 KiB, 768 KiB, 1 MiB. In
-// the smallest class every array but the path segments (written from
-// format version 128 on) starts within the first 2 MiB of the block.
+// find the same pages: small maps (up to 96 KiB), whose arrays but the path
+// segments (written from format version 128 on) start within the first
+// 2 MiB of the block, and the rest.
 constexpr uint64_t kSmallestTier = uint64_t{96} << 10;
-constexpr uint64_t tier_of(uint64_t size) {
-    uint64_t tier = kSmallestTier;
-    while (tier < size) tier *= 2;
-    return std::min(tier, KeptStorage::kInputLimit);
-}
+constexpr size_t tier_index(uint64_t size) { return size <= kSmallestTier ? 0 : 1; }
+constexpr uint64_t kTiers[] = {kSmallestTier, KeptStorage::kInputLimit};
+constexpr uint64_t tier_of(uint64_t size) { return kTiers[tier_index(size)]; }
+static_assert(sizeof kTiers / sizeof kTiers[0] == KeptStorage::kSizeClasses, "one layout per size class");
 constexpr uint64_t kBlockBytes = layout_for(KeptStorage::kInputLimit).end;
 
 void attach(zembra::Beatmap& map, char* block, const Layout& l) {
@@ -96,25 +96,32 @@ void attach(zembra::Beatmap& map, char* block, const Layout& l) {
     map.PathSegments = {reinterpret_cast<zembra::PathSegment*>(block + l.segments), c.PathSegments};
 }
 
-// The end of what a parse into layout `l` may have written: the highest end
-// of an array's elements. A refused slider gives its elements back, so
-// after a rejected line the slider arrays count as written to their end.
-uint64_t written_end(const Layout& l, const zembra::Beatmap& m) {
+// Where a parse into layout `l` may have written: the input, then each
+// array's elements in the order of the layout. A refused slider gives its
+// elements back, so after a rejected line the slider arrays count as
+// written to their end.
+struct Range {
+    uint64_t start, end;
+};
+std::array<Range, KeptStorage::kRanges> written_ranges(const Layout& l, const zembra::Beatmap& m, uint64_t input) {
     const bool rejected = m.RejectedLines != 0;
     const ZembraCapacities& c = l.capacities;
-    const uint64_t ends[] = {
-        l.colours + m.ComboColours.count * sizeof(zembra::ComboColour),
-        l.points + (rejected ? c.PathPoints : m.PathPoints.count) * sizeof(zembra::PathPoint),
-        l.breaks + m.Breaks.count * sizeof(zembra::BreakPeriod),
-        l.sliders + (rejected ? c.Sliders : m.Sliders.count) * sizeof(zembra::Slider),
-        l.objects + m.HitObjects.count * sizeof(zembra::HitObject),
-        l.presets + m.VelocityPresets.count * sizeof(double),
-        l.timing + m.TimingPoints.count * sizeof(zembra::TimingPoint),
-        l.segments + (rejected ? c.PathSegments : m.PathSegments.count) * sizeof(zembra::PathSegment),
-    };
-    uint64_t end = 0;
-    for (uint64_t e : ends) end = std::max(end, e);
-    return end;
+    auto range = [](uint64_t start, uint64_t count, size_t size) { return Range{start, start + count * size}; };
+    return {Range{0, input},
+            range(l.colours, m.ComboColours.count, sizeof(zembra::ComboColour)),
+            range(l.points, rejected ? c.PathPoints : m.PathPoints.count, sizeof(zembra::PathPoint)),
+            range(l.breaks, m.Breaks.count, sizeof(zembra::BreakPeriod)),
+            range(l.presets, m.VelocityPresets.count, sizeof(double)),
+            range(l.sliders, rejected ? c.Sliders : m.Sliders.count, sizeof(zembra::Slider)),
+            range(l.objects, m.HitObjects.count, sizeof(zembra::HitObject)),
+            range(l.timing, m.TimingPoints.count, sizeof(zembra::TimingPoint)),
+            range(l.segments, rejected ? c.PathSegments : m.PathSegments.count, sizeof(zembra::PathSegment))};
+}
+
+KeptStorage::RangeEnds ends_of(const std::array<Range, KeptStorage::kRanges>& ranges) {
+    KeptStorage::RangeEnds ends{};
+    for (size_t i = 0; i < ranges.size(); ++i) ends[i] = ranges[i].end;
+    return ends;
 }
 
 constexpr uint64_t kPageBytes = 4096;
@@ -166,14 +173,16 @@ KeptStorage::~KeptStorage() { release_block(); }
 // worker's first file.
 bool KeptStorage::take_block() {
     if (block_ != nullptr) return true;
-    touched_end_ = 0;
+    written_ends_ = {};
 #if defined(__linux__)
     const size_t bytes = static_cast<size_t>(kBlockBytes + kHugePageBytes);
     void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED) return false;
     const uintptr_t at = (reinterpret_cast<uintptr_t>(mapping) + kHugePageBytes - 1) & ~uintptr_t{kHugePageBytes - 1};
     block_ = reinterpret_cast<char*>(at);
-    madvise(block_, static_cast<size_t>(kBlockBytes), MADV_HUGEPAGE);  // a hint: without it, pages of 4 KiB
+    // Only the first 2 MiB: a larger map's arrays, far apart, would each take
+    // whole pages of 2 MiB, to be zeroed, for what it writes.
+    madvise(block_, static_cast<size_t>(kHugePageBytes), MADV_HUGEPAGE);  // a hint: without it, pages of 4 KiB
     mapping_ = mapping;
     mapping_bytes_ = bytes;
 #else
@@ -209,7 +218,6 @@ bool KeptStorage::warm() {
                                    kWarmElements.TimingPoints * sizeof(zembra::TimingPoint)};
     for (size_t i = 0; i < sizeof starts / sizeof starts[0]; ++i) {
         for (uint64_t at = starts[i]; at < starts[i] + warm_bytes[i]; at += kPageBytes) block_[at] = 0;
-        touched_end_ = std::max(touched_end_, starts[i] + warm_bytes[i]);
     }
     return true;
 }
@@ -222,7 +230,7 @@ void KeptStorage::warm_up_engine(const zembra::Engine& engine) {
     const zembra::StrView view{kWarmUpMap, sizeof kWarmUpMap - 1};
     const zembra::SectionMask sections = ZEMBRA_ALL_SECTIONS;
     engine.interface_record()->parse(&view, &map_, &sections);
-    touched_end_ = std::max(touched_end_, written_end(kSmallestLayout, map_));
+    note_written(0, ends_of(written_ranges(kSmallestLayout, map_, 0)));
 }
 
 bool KeptStorage::read_file(const std::string& path, uint64_t limit) {
@@ -254,7 +262,7 @@ KeptStorage::Outcome KeptStorage::parse(const zembra::Engine& engine, const std:
     attach(map_, block_, l);
     const zembra::StrView view{block_, input_size_};
     engine.interface_record()->parse(&view, &map_, &sections);
-    touched_end_ = std::max(touched_end_, written_end(l, map_));
+    note_written(tier_index(input_size_), ends_of(written_ranges(l, map_, input_size_)));
     if (zembra_full_arrays(&map_, &l.capacities, block_, input_size_, sections) != 0) return Outcome::needs_room;
     has_format_header_ = zembra_has_format_header(block_, input_size_) != 0;
     return Outcome::parsed;
@@ -262,9 +270,22 @@ KeptStorage::Outcome KeptStorage::parse(const zembra::Engine& engine, const std:
 
 void KeptStorage::trim() {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Whole pages of 2 MiB, where the system gave them.
-    const uint64_t touched = (touched_end_ + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    // The first 2 MiB whole (warmed, and a page of 2 MiB where the system
+    // gave one), then what each size class has written past them.
+    uint64_t touched = kHugePageBytes;
+    for (size_t t = 0; t < kSizeClasses; ++t) {
+        const auto ranges = written_ranges(layout_for(kTiers[t]), zembra::Beatmap{}, 0);
+        for (size_t i = 0; i < kRanges; ++i) {
+            const uint64_t start = std::max(ranges[i].start, kHugePageBytes);
+            const uint64_t end = written_ends_[t][i];
+            if (end > start) touched += (end - start + kPageBytes - 1) & ~(kPageBytes - 1);
+        }
+    }
     if (touched > kKeptBytesLimit) release_block();
+}
+
+void KeptStorage::note_written(size_t size_class, const RangeEnds& ends) {
+    for (size_t i = 0; i < kRanges; ++i) written_ends_[size_class][i] = std::max(written_ends_[size_class][i], ends[i]);
 }
 
 }  // namespace zembra_dump

@@ -11,6 +11,7 @@
 // arrays sized for it: the output never depends on the bound.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -26,7 +27,12 @@ public:
     static constexpr uint64_t kInputLimit = uint64_t{1} << 20;
     // The most memory the storage may keep touched between files; past it,
     // it is handed back after the file and taken afresh for the next one.
-    static constexpr uint64_t kKeptBytesLimit = uint64_t{8} << 20;
+    static constexpr uint64_t kKeptBytesLimit = uint64_t{16} << 20;
+    // Inputs are placed by size class (kept_storage.cpp); each class
+    // places the input and the eight arrays.
+    static constexpr size_t kSizeClasses = 2;
+    static constexpr size_t kRanges = 9;
+    using RangeEnds = std::array<uint64_t, kRanges>;
 
     KeptStorage() = default;
     ~KeptStorage();
@@ -65,6 +71,7 @@ public:
 private:
     bool take_block();
     void release_block();
+    void note_written(size_t size_class, const RangeEnds& ends);
     bool read_file(const std::string& path, uint64_t limit);
 
     // Held by each call: another thread may warm this storage while the
@@ -75,8 +82,9 @@ private:
     uint64_t input_size_ = 0;
     zembra::Beatmap map_{};
     bool has_format_header_ = false;
-    // How far into the block anything has been written since it was taken.
-    uint64_t touched_end_ = 0;
+    // How far each range of each size class has been written since the
+    // block was taken, for what trim() keeps.
+    std::array<RangeEnds, kSizeClasses> written_ends_{};
 #if defined(__linux__)
     void* mapping_ = nullptr;  // the block lies in it, aligned to 2 MiB
     size_t mapping_bytes_ = 0;
