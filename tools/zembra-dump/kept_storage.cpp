@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -149,18 +155,50 @@ constexpr char kWarmUpMap[] =
     "400,120,2914,6,0,B|440:80|480:120|480:120|520:200,2,210\n140,60,6828,2,0,L|240:60,1,100\n"
     "256,192,4200,12,0,6000,0:0:0:0:\n64,192,6400,128,0,6800:0:0:0:0:\n";
 
-// A regular file's size from an open stream, or false.
-bool regular_size(std::FILE* f, uint64_t* size) {
+// A regular file read whole into `buffer` with plain system calls (open,
+// fstat, read, close: fewer than the C library's streams make), or false.
+// `capacity` bytes are read at most; reading one byte more than the file
+// has tells a file that has grown since its size was taken.
 #if defined(_WIN32)
+bool read_regular_file(const std::string& path, char* buffer, uint64_t capacity, uint64_t* size) {
+    const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return false;
     struct _stat64 st;
-    if (_fstat64(_fileno(f), &st) != 0 || !(st.st_mode & _S_IFREG)) return false;
-#else
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-#endif
-    *size = static_cast<uint64_t>(st.st_size);
-    return true;
+    bool ok = _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFREG) != 0;
+    uint64_t got = 0;
+    while (ok && got < capacity) {
+        const int n = _read(fd, buffer + got, static_cast<unsigned>(std::min<uint64_t>(capacity - got, 1u << 30)));
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<uint64_t>(n);
+    }
+    _close(fd);
+    *size = got;
+    return ok;
 }
+#else
+bool read_regular_file(const std::string& path, char* buffer, uint64_t capacity, uint64_t* size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    uint64_t got = 0;
+    while (ok && got < capacity) {
+        const ssize_t n = read(fd, buffer + got, static_cast<size_t>(capacity - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<uint64_t>(n);
+    }
+    close(fd);
+    *size = got;
+    return ok;
+}
+#endif
 
 }  // namespace
 
@@ -234,19 +272,9 @@ void KeptStorage::warm_up_engine(const zembra::Engine& engine) {
 }
 
 bool KeptStorage::read_file(const std::string& path, uint64_t limit) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    uint64_t size = 0;
-    bool ok = regular_size(f, &size) && size > 0 && size <= limit;
-    if (ok) {
-        // One byte more than the file had when listed tells a file that has
-        // grown past the limit since.
-        const size_t got = std::fread(block_, 1, static_cast<size_t>(size + 1), f);
-        ok = std::ferror(f) == 0 && got <= limit;
-        input_size_ = got;
-    }
-    std::fclose(f);
-    return ok;
+    // A byte past the limit tells a file that has grown past it since it was
+    // listed: the usual route reads it again and judges it.
+    return read_regular_file(path, block_, limit + 1, &input_size_) && input_size_ <= limit;
 }
 
 KeptStorage::Outcome KeptStorage::parse(const zembra::Engine& engine, const std::string& path,
