@@ -18,16 +18,23 @@
 
 ZEMBRA_NAMESPACE_BEGIN
 
+// The final short block of load_block, out of line: a zeroed local block
+// aligned to 32 bytes would make every function that inlines the load
+// realign its stack on entry, for a path taken once per input at most.
+ZEMBRA_NOINLINE inline __m256i load_short_block(const char* p, const char* end) {
+    alignas(32) unsigned char tail[32] = {};
+    const ptrdiff_t n = end - p;
+    for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+}
+
 // The bytes [p, end) as a 32-byte vector; bytes past `end` read as zero.
 // Requires p < end.
 ZEMBRA_INLINE __m256i load_block(const char* p, const char* end) {
     if (ZEMBRA_LIKELY(end - p >= 32)) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
-    alignas(32) unsigned char tail[32] = {};
-    const ptrdiff_t n = end - p;
-    for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+    return load_short_block(p, end);
 }
 
 // 32 bytes of value B, from a table the compiler cannot see into

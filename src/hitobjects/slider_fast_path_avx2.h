@@ -144,11 +144,9 @@ ZEMBRA_INLINE unsigned decode_path_points(const char* pipe, const char* line_end
     const uint32_t p4 = _tzcnt_u32(rest);
     const uint32_t nx2 = p3 - p2 - 1, ny2 = p4 - p3 - 1;
     if (nx2 - 1 > 3 || ny2 - 1 > 3 || !bit(colons, p3) || !bit(ends, p4)) return 1;
-    // p2 <= 10, so the second point's 16 bytes lie inside the 32 loaded.
-    alignas(32) uint8_t bytes[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), v);
-    decode_point_window(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p2)), nx2, ny2,
-                        &out[1]);
+    // The same bytes as v holds from p2 on (p2 <= 10), zeros past input_end
+    // included.
+    decode_point_window(load_block16(pipe + p2, input_end), nx2, ny2, &out[1]);
     *cursor = pipe + p4;
     return 2;
 }
@@ -284,10 +282,10 @@ ZEMBRA_INLINE const char* decode_slider_length(const char* comma, const char* li
     // words that start at or before byte 17), so they are read in place
     // when 32 bytes remain before input_end, else from a zero-padded copy.
     const __m256i v = load_block(first, input_end);
-    alignas(32) char copy[32];
+    char copy[32];  // not aligned: an aligned local would realign the caller's stack
     const char* window = first;
     if (ZEMBRA_UNLIKELY(input_end - first < 32)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(copy), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), v);
         window = copy;
     }
     // Past the line end every byte counts as a non-digit; with no non-digit
