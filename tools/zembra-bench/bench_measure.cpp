@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "line_end_scan.h"
+#include "reference_parser.h"
 
 namespace zembra_bench {
 
@@ -134,6 +135,26 @@ ParseFigures measure_parse(const Options& opt, const zembra::EngineInterface* en
     const double t = time_parse(opt, engine, mask, corpus.files, records);
     return {mb_per_s(row.bytes, t) * threads, static_cast<double>(row.lines) / t / 1e6 * threads,
             ns_per_line(row.lines, t) / threads};
+}
+
+ReferenceFigures measure_reference(const Options& opt, const Corpus& corpus) {
+    const double threads = static_cast<double>(opt.threads);
+    std::vector<zembra_reference::ParsedMap> maps(opt.threads);
+    ReferenceFigures r;
+    for (const CorpusFile& f : corpus.files) {
+        zembra_reference::parse_map({f.bytes.data(), f.bytes.size()}, &maps[0]);
+        r.unread_lines += maps[0].unread_lines;
+    }
+    const double t = measure(opt, [&](uint64_t thread, uint64_t passes) {
+        zembra_reference::ParsedMap& map = maps[thread];
+        for (uint64_t pass = 0; pass < passes; ++pass) {
+            for (const CorpusFile& f : corpus.files) zembra_reference::parse_map({f.bytes.data(), f.bytes.size()}, &map);
+        }
+    });
+    r.parse = {mb_per_s(corpus.totals.bytes, t) * threads,
+               static_cast<double>(corpus.totals.lines) / t / 1e6 * threads,
+               ns_per_line(corpus.totals.lines, t) / threads};
+    return r;
 }
 
 SizingFigures measure_sizing(const Options& opt, const Corpus& corpus, const zembra::EngineInterface* first,

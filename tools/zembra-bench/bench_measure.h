@@ -53,6 +53,16 @@ struct ParseFigures {
 ParseFigures measure_parse(const Options& opt, const zembra::EngineInterface* engine, const Corpus& corpus,
                            const Row& row, std::vector<std::unique_ptr<ThreadRecords>>& records);
 
+// The reference parser's whole-file parse of every file (bench/
+// reference_parser: std::from_chars into std::vectors, each thread with its
+// own lists kept from file to file), over the whole corpus's bytes and lines,
+// summed over threads; and the record lines it could not read.
+struct ReferenceFigures {
+    ParseFigures parse;
+    uint64_t unread_lines = 0;
+};
+ReferenceFigures measure_reference(const Options& opt, const Corpus& corpus);
+
 // The host helper's sizing on one core, against library 1's whole-file
 // parse on one core (timed in turn, round by round, so that a change of load
 // on the machine weighs on both alike), and how much room its capacities give.
