@@ -60,26 +60,24 @@ void print_counts(const ParseCounts& c) {
                 static_cast<uint64_t>(c.rejected), static_cast<uint64_t>(c.skipped_events));
 }
 
-void print_reference(const Row& whole_file, const ReferenceFigures& reference) {
+void print_whole_file(const Row& whole_file, const WholeFileFigures& w) {
     std::printf("\nreference parser: plain C++, std::from_chars into std::vector records (bench/reference_parser)\n");
     std::printf("  %-16s %10s %9s %10s %10s %9s\n", "part", "lines", "KB", "MB/s", "Mlines/s", "ns/line");
-    print_parse_row(whole_file, reference.parse);
-    if (reference.unread_lines != 0) {
+    print_parse_row(whole_file, w.reference);
+    if (w.reference_unread_lines != 0) {
         std::printf("  record lines it could not read: %" PRIu64 " (it keeps none of the engine's edge rules)\n",
-                    static_cast<uint64_t>(reference.unread_lines));
+                    static_cast<uint64_t>(w.reference_unread_lines));
     }
-}
-
-void print_whole_file_ratios(const std::vector<double>& whole_file_mb_per_s, const LimitFigures& limit,
-                             const ReferenceFigures& reference) {
-    std::printf("\nwhole file: throughput over the memchr line-end scan and over the reference parser\n");
+    std::printf("\nwhole file over the memchr line-end scan and over the reference parser\n"
+                "(the scan, each library and the reference timed in turn, round by round)\n");
     std::printf("  %-16s %10s %10s %12s\n", "parser", "MB/s", "/ memchr", "/ reference");
     auto row = [&](const std::string& label, double mb_per_s) {
-        std::printf("  %-16s %10.1f %9.3fx %11.2fx\n", label.c_str(), mb_per_s, mb_per_s / limit.memchr,
-                    mb_per_s / reference.parse.mb_per_s);
+        std::printf("  %-16s %10.1f %9.3fx %11.2fx\n", label.c_str(), mb_per_s, mb_per_s / w.memchr_mb_per_s,
+                    mb_per_s / w.reference.mb_per_s);
     };
-    for (size_t e = 0; e < whole_file_mb_per_s.size(); ++e) row("library " + std::to_string(e + 1), whole_file_mb_per_s[e]);
-    row("reference", reference.parse.mb_per_s);
+    for (size_t e = 0; e < w.libraries.size(); ++e) row("library " + std::to_string(e + 1), w.libraries[e].mb_per_s);
+    row("reference", w.reference.mb_per_s);
+    std::printf("  (memchr scan: %.1f MB/s)\n", w.memchr_mb_per_s);
 }
 
 void print_comparison(const Corpus& corpus, const std::vector<std::vector<double>>& mb_per_s) {

@@ -99,12 +99,10 @@ int run(Options& opt) {
         }
         print_counts(counts.back());
     }
+    std::vector<const zembra::EngineInterface*> engines;
+    for (const zembra::Engine& e : loaded) engines.push_back(e.interface_record());
     // The whole file is the first row, as it is the first limit.
-    const ReferenceFigures reference = measure_reference(opt, corpus);
-    print_reference(corpus.rows[0], reference);
-    std::vector<double> whole_file_mb_per_s;
-    for (const std::vector<double>& library : parse_mb_per_s) whole_file_mb_per_s.push_back(library[0]);
-    print_whole_file_ratios(whole_file_mb_per_s, limits[0], reference);
+    print_whole_file(corpus.rows[0], measure_whole_file(opt, corpus, engines, records));
     print_comparison(corpus, parse_mb_per_s);
     const SizingFigures sizing = measure_sizing(opt, corpus, loaded[0].interface_record(), records);
     print_sizing(corpus, sizing);
