@@ -18,44 +18,47 @@
 
 ZEMBRA_NAMESPACE_BEGIN
 
-// The bytes [p, end) as a 32-byte vector; bytes past `end` read as zero.
-// Requires p < end.
-ZEMBRA_INLINE __m256i load_block(const char* p, const char* end) {
-    if (ZEMBRA_LIKELY(end - p >= 32)) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    }
+// The final short block of load_block, out of line: a zeroed local block
+// aligned to 32 bytes would make every function that inlines the load
+// realign its stack on entry, for a path taken once per input at most.
+ZEMBRA_NOINLINE inline __m256i load_short_block(const char* p, const char* end) {
     alignas(32) unsigned char tail[32] = {};
     const ptrdiff_t n = end - p;
     for (ptrdiff_t i = 0; i < n; ++i) tail[i] = static_cast<unsigned char>(p[i]);
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
 }
 
-// 32 bytes of value B, in a constant table. GCC builds _mm256_set1_epi8 of
-// a constant with a move, a vmovd and a vpbroadcastb at every use, inside
-// each decoder call; a table entry is one load that a compare takes as a
-// memory operand. Measured on a generated corpus (whole files, alternating
-// runs of the two builds): the tables are about 1% faster.
-template <uint8_t B>
-struct alignas(32) SplatBytes {
+// The bytes [p, end) as a 32-byte vector; bytes past `end` read as zero.
+// Requires p < end.
+ZEMBRA_INLINE __m256i load_block(const char* p, const char* end) {
+    if (ZEMBRA_LIKELY(end - p >= 32)) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    return load_short_block(p, end);
+}
+
+// 32 bytes of value B, from a table the compiler cannot see into
+// (splat_rows_avx2.cpp). GCC builds _mm256_set1_epi8 of a constant, and a
+// load of a constant table it can see, with a move, a vmovd and a
+// vpbroadcastb at every use inside each decoder call; a row of an opaque
+// table is one load that a compare takes as a memory operand.
+struct alignas(32) SplatRow {
     uint8_t bytes[32];
 };
-
-template <uint8_t B>
-inline constexpr SplatBytes<B> kSplat = [] {
-    SplatBytes<B> s{};
-    for (uint8_t& x : s.bytes) x = B;
-    return s;
-}();
+struct SplatRows {
+    SplatRow row[256];
+};
+extern ZEMBRA_HIDDEN const SplatRows kSplatRows;
 
 template <char C>
 ZEMBRA_INLINE __m256i splat32() {
-    const uint8_t* bytes = kSplat<static_cast<uint8_t>(C)>.bytes;
+    const uint8_t* bytes = kSplatRows.row[static_cast<uint8_t>(C)].bytes;
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
 template <char C>
 ZEMBRA_INLINE __m128i splat16() {
-    const uint8_t* bytes = kSplat<static_cast<uint8_t>(C)>.bytes;
+    const uint8_t* bytes = kSplatRows.row[static_cast<uint8_t>(C)].bytes;
     return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 

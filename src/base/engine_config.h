@@ -56,3 +56,11 @@ inline constexpr bool kFastDecoders = ZEMBRA_AVX2_BUILD != 0;
 #define ZEMBRA_LIKELY(x) (x)
 #define ZEMBRA_UNLIKELY(x) (x)
 #endif
+
+// A declaration of an engine-internal object defined in another file, so
+// that the library reaches it directly rather than through its symbol table.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define ZEMBRA_HIDDEN __attribute__((visibility("hidden")))
+#else
+#define ZEMBRA_HIDDEN
+#endif

@@ -81,22 +81,18 @@ ZEMBRA_INLINE bool decode_fast_block(__m256i bytes, const char* q, ptrdiff_t len
     // 32 the width test below fails anyway.
     const uint64_t through_p3 = (uint64_t{2} << p3) - 1;
     if (((non_digits ^ commas) & through_p3) != 0) return false;
-    // Four 16-bit lanes: p0, and the distances between the commas. The
-    // first sum sets a lane's top bit when p0 > 3, p1 - p0 > 4,
-    // p2 - p1 > 11 or p3 - p2 > 4; the second, whose lanes each borrow
-    // one from the lane below, when p0 < 1 or a distance is below 2.
-    const uint64_t packed = uint64_t{p0} | (uint64_t{p1 - p0} << 16) |
-                            (uint64_t{p2 - p1} << 32) | (uint64_t{p3 - p2} << 48);
-    constexpr uint64_t kTopBits = 0x8000800080008000u;
-    if (((packed + 0x7FFB7FF47FFB7FFCu) | (packed + 0xFFFDFFFDFFFDFFFFu)) & kTopBits) {
-        return false;
-    }
     const uint32_t hit_sound_span = p4 - p3;  // digits + 1
     if (hit_sound_span != 2 && hit_sound_span != 3) return false;
-    // h = 60 p0 + 27 p1 + 2 p2 + p3 as the top lane of one product.
+    // h = 60 p0 + 27 p1 + 2 p2 + p3 as the top lane of one product (exact
+    // for any positions up to 32: no lower lane carries into it). The
+    // table of positions by h then checks all four widths at once.
     const uint64_t positions =
         uint64_t{p0} | (uint64_t{p1} << 16) | (uint64_t{p2} << 32) | (uint64_t{p3} << 48);
     const uint32_t h = static_cast<uint32_t>((positions * 0x003C001B00020001u) >> 48);
+    if (h - kFastShapeLowestH >= kFastShapeHCount ||
+        FastShapePositionsByH[h - kFastShapeLowestH] != positions) {
+        return false;
+    }
     const FastShapeEntry& entry = FastShapeTable[hit_sound_span + 2 * (h - 159)];
     const __m256i lanes_control =
         _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.Lanes));

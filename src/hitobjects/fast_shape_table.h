@@ -200,4 +200,57 @@ inline constexpr std::array<FastShapeEntry, kFastShapeCount> FastShapeTable =
 static_assert(fast_shape_detail::table_is_complete(),
               "every width combination must own exactly one realisable entry");
 
+// The comma positions p0..p3 of the width combinations, packed as four
+// 16-bit lanes (p0 lowest), by h - kFastShapeLowestH; a slot no
+// combination takes holds a value no packing of positions can equal. A
+// line's packed positions equal the entry of its h exactly when its widths
+// are admissible, so that one comparison checks all four widths.
+inline constexpr uint32_t kFastShapeLowestH = 158;
+inline constexpr uint32_t kFastShapeHCount = 270;
+
+namespace fast_shape_detail {
+
+consteval std::array<uint64_t, kFastShapeHCount> build_positions_by_h() {
+    std::array<uint64_t, kFastShapeHCount> t{};
+    for (uint64_t& x : t) x = ~uint64_t{0};
+    for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
+                        uint32_t) consteval {
+        const FastShapePositions s = fast_shape_positions(wx, wy, wt, wtype, 1);
+        const uint32_t h = 60 * s.p[0] + 27 * s.p[1] + 2 * s.p[2] + s.p[3];
+        t[h - kFastShapeLowestH] = uint64_t{s.p[0]} | (uint64_t{s.p[1]} << 16) |
+                                   (uint64_t{s.p[2]} << 32) | (uint64_t{s.p[3]} << 48);
+    });
+    return t;
+}
+
+// Every combination's h lies in the table's range, and two combinations
+// with different comma positions never share a slot.
+consteval bool positions_by_h_are_exact() {
+    bool ok = true;
+    std::array<uint64_t, kFastShapeHCount> seen{};
+    for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
+                        uint32_t) consteval {
+        const FastShapePositions s = fast_shape_positions(wx, wy, wt, wtype, 1);
+        const uint32_t h = 60 * s.p[0] + 27 * s.p[1] + 2 * s.p[2] + s.p[3];
+        if (h < kFastShapeLowestH || h - kFastShapeLowestH >= kFastShapeHCount) {
+            ok = false;
+            return;
+        }
+        const uint64_t packed = uint64_t{s.p[0]} | (uint64_t{s.p[1]} << 16) |
+                                (uint64_t{s.p[2]} << 32) | (uint64_t{s.p[3]} << 48);
+        uint64_t& slot = seen[h - kFastShapeLowestH];
+        ok = ok && (slot == 0 || slot == packed);
+        slot = packed;
+    });
+    return ok;
+}
+
+}  // namespace fast_shape_detail
+
+inline constexpr std::array<uint64_t, kFastShapeHCount> FastShapePositionsByH =
+    fast_shape_detail::build_positions_by_h();
+
+static_assert(fast_shape_detail::positions_by_h_are_exact(),
+              "h must tell the comma positions of every width combination apart");
+
 ZEMBRA_NAMESPACE_END

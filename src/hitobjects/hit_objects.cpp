@@ -50,12 +50,6 @@ ZEMBRA_INLINE HitObject make_object(const CommonColumns& c) {
     return o;
 }
 
-// The capacity of HitObjects is its count field on entry; the driver writes
-// the real count only after the whole input.
-ZEMBRA_INLINE bool object_fits(const Beatmap* out, const ElementCounts* counts) {
-    return counts->HitObjects < out->HitObjects.count;
-}
-
 ZEMBRA_INLINE double later_of(double a, double b) { return a > b ? a : b; }
 
 // Time offset, combo fields and end times; the kind-specific position of a
@@ -293,15 +287,24 @@ ZEMBRA_NOINLINE const char* read_general_columns(Beatmap* out, const ObjectLine&
 
 const char* read_hit_objects(const char* begin, const char* end, Beatmap* out, ParseState* state) {
     ElementCounts* counts = &state->ElementCounts;
+    // The hit-object count, the array and its capacity stay in registers
+    // for the whole section: this loop alone changes the count, and the
+    // calls it makes (a slider's tail) would otherwise have them reloaded
+    // on every line.
+    HitObject* const items = out->HitObjects.items;
+    // The capacity is the count field on entry; the driver writes the real
+    // count only after the whole input.
+    const uint64_t capacity = out->HitObjects.count;
+    uint64_t stored = counts->HitObjects;
+    const int32_t time_offset = state->TimeOffset;
     // The flag follows the last stored object, also across sections.
-    bool previous_spinner =
-        counts->HitObjects != 0 &&
-        is_spinner_type(out->HitObjects.items[counts->HitObjects - 1].Type);
+    bool previous_spinner = stored != 0 && is_spinner_type(items[stored - 1].Type);
     uint32_t fast_lines = 0;
     uint32_t rejected = 0;
     const char* q = begin;
     while (q < end) {
         const ObjectLine line = scan_object_line(q, end);
+        q = line.next;
         HitObject object;
         const char* after;  // right after column 5
         FastColumns fast;
@@ -309,42 +312,39 @@ const char* read_hit_objects(const char* begin, const char* end, Beatmap* out, P
             // A fast-shape line out of range counts on neither route.
             if (!read_fast_shape_columns(line, fast, out->FormatVersion, &object)) {
                 ++rejected;
-                q = line.next;
                 continue;
             }
             ++fast_lines;
             after = fast.terminator;
         } else {
-            if (is_line_end_byte(*q)) {
-                ++q;
+            if (is_line_end_byte(*line.begin)) {
+                q = line.begin + 1;
                 continue;
             }
-            if (is_section_header(q, line.end)) break;
-            if (is_blank_or_comment(q, line.end)) {
-                q = line.next;
-                continue;
+            if (is_section_header(line.begin, line.end)) {
+                q = line.begin;
+                break;
             }
+            if (is_blank_or_comment(line.begin, line.end)) continue;
             after = read_general_columns(out, line, &object);
             if (after == nullptr) {
                 ++rejected;
-                q = line.next;
                 continue;
             }
         }
         const ObjectKind kind = kind_of(object.Type);
         // A full array rejects the line before a slider can write anything.
-        if (!object_fits(out, counts) ||
+        if (stored >= capacity ||
             !read_object_params(out, counts, &object, kind, after, line.end, end)) {
             ++rejected;
-            q = line.next;
             continue;
         }
-        finish_object(&object, kind, state->TimeOffset, counts->HitObjects == 0, previous_spinner);
-        out->HitObjects.items[counts->HitObjects] = object;
-        ++counts->HitObjects;
+        finish_object(&object, kind, time_offset, stored == 0, previous_spinner);
+        items[stored] = object;
+        ++stored;
         previous_spinner = kind == ObjectKind::Spinner;
-        q = line.next;
     }
+    counts->HitObjects = stored;
     out->FastObjectLines += fast_lines;
     out->RejectedLines += rejected;
     return q;

@@ -144,11 +144,9 @@ ZEMBRA_INLINE unsigned decode_path_points(const char* pipe, const char* line_end
     const uint32_t p4 = _tzcnt_u32(rest);
     const uint32_t nx2 = p3 - p2 - 1, ny2 = p4 - p3 - 1;
     if (nx2 - 1 > 3 || ny2 - 1 > 3 || !bit(colons, p3) || !bit(ends, p4)) return 1;
-    // p2 <= 10, so the second point's 16 bytes lie inside the 32 loaded.
-    alignas(32) uint8_t bytes[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), v);
-    decode_point_window(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p2)), nx2, ny2,
-                        &out[1]);
+    // The same bytes as v holds from p2 on (p2 <= 10), zeros past input_end
+    // included.
+    decode_point_window(load_block16(pipe + p2, input_end), nx2, ny2, &out[1]);
     *cursor = pipe + p4;
     return 2;
 }
@@ -193,34 +191,47 @@ ZEMBRA_INLINE uint64_t decode_point_list(const char* list, const char* line_end,
                           (list_end < 64 ? uint64_t{1} << list_end : 0);
     if (list_end == 64 && in_line != ~uint64_t{0}) return 0;  // the line ends first
 
-    uint64_t count = 0;
+    // The points taken are those whose terminator lies in the window: up to
+    // the ',' when the list ends inside it, else up to the last '|'.
+    const uint64_t last = 63 - _lzcnt_u64(separators);  // list[0], a '|', is bit 0
+    const uint64_t count = static_cast<uint64_t>(_mm_popcnt_u64(separators)) - 1;
+    if (count == 0 || count > room) return 0;
+    // Between the first '|' and the last terminator only digits, colons and
+    // the separators; one colon per point. With as many colons as points,
+    // a colon in the middle of every point (checked below) leaves exactly
+    // the separators at the ends.
+    const uint64_t inside = low_bits64(static_cast<ptrdiff_t>(last)) & ~uint64_t{1};
+    const uint64_t inside_colons = colons & inside;
+    if ((non_digits & inside & ~(inside_colons | pipes)) != 0 ||
+        static_cast<uint64_t>(_mm_popcnt_u64(inside_colons)) != count) {
+        return 0;
+    }
+    // Then every point is taken the same way, without a branch: the
+    // checks of its colon and widths are gathered in `bad` and judged once
+    // after the last point. (Points written for a list that is then
+    // declined lie past the caller's count.)
+    uint64_t marks = _blsr_u64(separators | inside_colons);
+    uint64_t bad = 0;
     uint64_t start = 0;  // list[start] is the '|' before the next point
-    for (;;) {
-        separators = _blsr_u64(separators);
-        if (separators == 0) break;  // the point runs past the window
-        const uint64_t stop = _tzcnt_u64(separators);
-        // Exactly one non-digit between the separators, a ':' with 1 to 4
-        // digits on either side.
-        const uint64_t inside = low_bits64(static_cast<ptrdiff_t>(stop)) &
-                                ~low_bits64(static_cast<ptrdiff_t>(start + 1));
-        const uint64_t gaps = non_digits & inside;
-        const uint64_t colon = _tzcnt_u64(gaps);
-        const uint64_t nx = colon - start - 1, ny = stop - colon - 1;
-        if (gaps == 0 || _blsr_u64(gaps) != 0 || (gaps & colons) == 0 || nx - 1 > 3 ||
-            ny - 1 > 3 || count == room) {
-            return 0;
-        }
+    const bool windows_in_place = input_end - list >= static_cast<ptrdiff_t>(last) + 16;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t colon = _tzcnt_u64(marks);
+        marks = _blsr_u64(marks);
+        const uint64_t stop = _tzcnt_u64(marks);
+        marks = _blsr_u64(marks);
+        // nx - 1 and ny - 1 are 0 to 3 for widths of 1 to 4 digits.
+        const uint64_t nx1 = colon - start - 2, ny1 = stop - colon - 2;
+        bad |= ((nx1 | ny1) & ~uint64_t{3}) | ((~colons >> colon) & 1u);
         const char* sep = list + start;
-        const __m128i window = ZEMBRA_LIKELY(input_end - sep >= 16)
+        const __m128i window = ZEMBRA_LIKELY(windows_in_place)
                                    ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(sep))
                                    : load_block16(sep, input_end);
-        decode_point_window(window, static_cast<unsigned>(nx), static_cast<unsigned>(ny),
-                            &out[count]);
-        ++count;
+        decode_point_window(window, static_cast<unsigned>(nx1 & 3) + 1,
+                            static_cast<unsigned>(ny1 & 3) + 1, &out[i]);
         start = stop;
-        if (stop == list_end) break;
     }
-    if (count != 0) *cursor = list + start;
+    if (bad != 0) return 0;
+    *cursor = list + start;
     return count;
 }
 
@@ -271,10 +282,10 @@ ZEMBRA_INLINE const char* decode_slider_length(const char* comma, const char* li
     // words that start at or before byte 17), so they are read in place
     // when 32 bytes remain before input_end, else from a zero-padded copy.
     const __m256i v = load_block(first, input_end);
-    alignas(32) char copy[32];
+    char copy[32];  // not aligned: an aligned local would realign the caller's stack
     const char* window = first;
     if (ZEMBRA_UNLIKELY(input_end - first < 32)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(copy), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), v);
         window = copy;
     }
     // Past the line end every byte counts as a non-digit; with no non-digit
