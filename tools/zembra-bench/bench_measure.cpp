@@ -155,17 +155,22 @@ WholeFileFigures measure_whole_file(const Options& opt, const Corpus& corpus,
         t_memchr = std::min(t_memchr, measure(one_round, [&](uint64_t thread, uint64_t passes) {
             uint64_t lines = 0;
             for (uint64_t pass = 0; pass < passes; ++pass) {
-                for (const CorpusFile& f : corpus.files) lines += count_lines_memchr(f.bytes.data(), f.bytes.data() + f.bytes.size());
+                for (const CorpusFile& f : corpus.files) {
+                    lines += count_lines_memchr(f.bytes.data(), f.bytes.data() + f.bytes.size());
+                }
             }
             scanned[thread] = lines;
         }));
         for (size_t e = 0; e < engines.size(); ++e) {
-            t_libraries[e] = std::min(t_libraries[e], time_parse(one_round, engines[e], ZEMBRA_ALL_SECTIONS, corpus.files, records));
+            const double t = time_parse(one_round, engines[e], ZEMBRA_ALL_SECTIONS, corpus.files, records);
+            t_libraries[e] = std::min(t_libraries[e], t);
         }
         t_reference = std::min(t_reference, measure(one_round, [&](uint64_t thread, uint64_t passes) {
             zembra_reference::ParsedMap& map = maps[thread];
             for (uint64_t pass = 0; pass < passes; ++pass) {
-                for (const CorpusFile& f : corpus.files) zembra_reference::parse_map({f.bytes.data(), f.bytes.size()}, &map);
+                for (const CorpusFile& f : corpus.files) {
+                    zembra_reference::parse_map({f.bytes.data(), f.bytes.size()}, &map);
+                }
             }
         }));
     }
