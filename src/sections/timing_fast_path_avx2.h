@@ -83,40 +83,79 @@ ZEMBRA_INLINE TimingLine scan_timing_line(const char* q, const char* input_end) 
 
 namespace timing_fast_detail {
 
-// Shuffle controls that put three adjacent columns of 1 to 4 digits, read
-// as 16 bytes from the first digit of the first, each right-aligned into
-// its own 4-byte lane; entry (w1 - 1) + 4 (w2 - 1) + 16 (w3 - 1) for
-// widths w1, w2, w3. `head` takes all three into lanes 0-2 (columns 3-5);
-// `tail` takes the first and the third into lanes 0 and 2 (columns 6 and 8:
-// column 7 counts by its first byte alone). Other lanes select zero.
+// Three adjacent columns of 1 to 4 digits each, seen from the comma before
+// them: the comma pattern has bit 0 (that comma) and one bit for the byte
+// after each column (a comma, or the line end after column 8).
+consteval uint32_t three_column_pattern(unsigned w1, unsigned w2, unsigned w3) {
+    return 1u | (1u << (w1 + 1)) | (1u << (w1 + w2 + 2)) | (1u << (w1 + w2 + w3 + 3));
+}
+
+// Slot of a comma pattern in the tables below: a multiplicative hash that
+// tells the 64 patterns of admissible widths apart (checked below).
+inline constexpr uint64_t kPatternHashFactor = 0x795de6d825e651e9u;
+inline constexpr unsigned kPatternSlotBits = 7;
+inline constexpr unsigned kPatternSlots = 1u << kPatternSlotBits;
+
+ZEMBRA_INLINE constexpr uint32_t pattern_slot(uint64_t pattern) {
+    return static_cast<uint32_t>((pattern * kPatternHashFactor) >> (64 - kPatternSlotBits));
+}
+
+// Per slot: the pattern it belongs to (0, which no line gives, for a free
+// slot) and the shuffle controls that put the three columns, read as 16
+// bytes from the first digit of the first, each right-aligned into its own
+// 4-byte lane. `head` serves columns 3-5, all three into lanes 0-2; `tail`
+// serves columns 6-8, column 7 by its first digit alone (only that byte
+// counts), into lanes 0-2 as well. Other lanes select zero.
 struct alignas(16) ThreeColumnShuffle {
     uint8_t bytes[16];
 };
 
-consteval ThreeColumnShuffle three_column_shuffle(unsigned index, bool middle) {
-    const unsigned width[3] = {index % 4 + 1, index / 4 % 4 + 1, index / 16 + 1};
+struct ThreeColumnTables {
+    std::array<uint32_t, kPatternSlots> pattern;
+    std::array<ThreeColumnShuffle, kPatternSlots> head;
+    std::array<ThreeColumnShuffle, kPatternSlots> tail;
+};
+
+consteval ThreeColumnShuffle three_column_shuffle(unsigned w1, unsigned w2, unsigned w3,
+                                                  bool whole_middle) {
+    const unsigned width[3] = {w1, w2, w3};
     ThreeColumnShuffle s{};
     for (uint8_t& b : s.bytes) b = 0x80;
     unsigned from = 0;
     for (unsigned column = 0; column < 3; ++column) {
-        if (column != 1 || middle) {
-            for (unsigned i = 0; i < width[column]; ++i) {
-                s.bytes[4 * column + 4 - width[column] + i] = static_cast<uint8_t>(from + i);
-            }
+        const unsigned taken = column == 1 && !whole_middle ? 1 : width[column];
+        for (unsigned i = 0; i < taken; ++i) {
+            s.bytes[4 * column + 4 - taken + i] = static_cast<uint8_t>(from + i);
         }
         from += width[column] + 1;
     }
     return s;
 }
 
-consteval std::array<ThreeColumnShuffle, 64> three_column_table(bool middle) {
-    std::array<ThreeColumnShuffle, 64> t{};
-    for (unsigned i = 0; i < 64; ++i) t[i] = three_column_shuffle(i, middle);
+consteval ThreeColumnTables build_three_column_tables() {
+    ThreeColumnTables t{};
+    for (unsigned w1 = 1; w1 <= 4; ++w1) {
+        for (unsigned w2 = 1; w2 <= 4; ++w2) {
+            for (unsigned w3 = 1; w3 <= 4; ++w3) {
+                const uint32_t pattern = three_column_pattern(w1, w2, w3);
+                const uint32_t slot = pattern_slot(pattern);
+                t.pattern[slot] = pattern;
+                t.head[slot] = three_column_shuffle(w1, w2, w3, true);
+                t.tail[slot] = three_column_shuffle(w1, w2, w3, false);
+            }
+        }
+    }
     return t;
 }
 
-inline constexpr std::array<ThreeColumnShuffle, 64> kHeadColumnsShuffle = three_column_table(true);
-inline constexpr std::array<ThreeColumnShuffle, 64> kTailColumnsShuffle = three_column_table(false);
+inline constexpr ThreeColumnTables kThreeColumnTables = build_three_column_tables();
+
+consteval bool patterns_have_own_slots() {
+    unsigned used = 0;
+    for (uint32_t p : kThreeColumnTables.pattern) used += p != 0 ? 1u : 0u;
+    return used == 64;
+}
+static_assert(patterns_have_own_slots(), "the hash must give each admissible pattern its own slot");
 
 }  // namespace timing_fast_detail
 
@@ -147,44 +186,36 @@ ZEMBRA_INLINE bool decode_timing_block(const char* q, ptrdiff_t length, __m256i 
     const uint64_t commas = join_masks(eq_mask<','>(low), eq_mask<','>(high)) & in_line;
     if (_mm_popcnt_u64(commas) != 7) return false;
 
-    // Columns 3 to 8 (the last runs to the line end): width - 1 in 0..3.
-    uint64_t m = _blsr_u64(commas);
-    const uint32_t c1 = static_cast<uint32_t>(_tzcnt_u64(m));
-    m = _blsr_u64(m);
-    const uint32_t c2 = static_cast<uint32_t>(_tzcnt_u64(m));
-    m = _blsr_u64(m);
-    const uint32_t d3 = c2 - c1 - 2;
-    const uint32_t c3 = static_cast<uint32_t>(_tzcnt_u64(m));
-    m = _blsr_u64(m);
-    const uint32_t d4 = c3 - c2 - 2;
-    const uint32_t c4 = static_cast<uint32_t>(_tzcnt_u64(m));
-    m = _blsr_u64(m);
-    const uint32_t d5 = c4 - c3 - 2;
-    const uint32_t c5 = static_cast<uint32_t>(_tzcnt_u64(m));
-    m = _blsr_u64(m);
-    const uint32_t d6 = c5 - c4 - 2;
-    const uint32_t c6 = static_cast<uint32_t>(_tzcnt_u64(m));
-    const uint32_t d7 = c6 - c5 - 2;
-    const uint32_t d8 = static_cast<uint32_t>(length) - c6 - 2;
-    if ((d3 | d4 | d5 | d6 | d7 | d8) > 3) return false;
-    const ThreeColumnShuffle* const head_shuffle = &kHeadColumnsShuffle[d3 + 4 * d4 + 16 * d5];
-    const ThreeColumnShuffle* const tail_shuffle = &kTailColumnsShuffle[d6 + 4 * d7 + 16 * d8];
+    // Columns 3 to 8 (the last runs to the line end): 1 to 4 digits each,
+    // as their comma patterns say, three columns at a time.
+    const uint32_t c1 = static_cast<uint32_t>(_tzcnt_u64(_blsr_u64(commas)));
+    const uint64_t after_c1 = commas >> c1;
+    const uint64_t c4_bit = _pdep_u64(8, after_c1);  // the fourth comma from c1 on
+    const uint64_t head_pattern = after_c1 & _blsmsk_u64(c4_bit);
+    const uint32_t head_slot = pattern_slot(head_pattern);
+    if (kThreeColumnTables.pattern[head_slot] != head_pattern) return false;
+    const uint32_t c4 = c1 + static_cast<uint32_t>(_tzcnt_u64(c4_bit));
+    const uint64_t tail_pattern =
+        (commas >> c4) | (uint64_t{1} << (static_cast<uint32_t>(length) - c4));
+    const uint32_t tail_slot = pattern_slot(tail_pattern);
+    if (kThreeColumnTables.pattern[tail_slot] != tail_pattern) return false;
     // Columns 3-5 from column 3's first byte, 6-8 from column 6's: lanes
-    // (meter, sample set, sample index, 0 | volume, 0, effects, 0).
+    // (meter, sample set, sample index, 0 | volume, column 7's first digit,
+    // effects, 0).
     __m256i columns = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + c1 + 1))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + c4 + 1)), 1);
     const __m256i columns_shuffle = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_load_si128(
-            reinterpret_cast<const __m128i*>(head_shuffle->bytes))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(tail_shuffle->bytes)),
+            reinterpret_cast<const __m128i*>(kThreeColumnTables.head[head_slot].bytes))),
+        _mm_load_si128(
+            reinterpret_cast<const __m128i*>(kThreeColumnTables.tail[tail_slot].bytes)),
         1);
     columns = _mm256_sub_epi8(columns, splat32<'0'>());
     columns = _mm256_shuffle_epi8(columns, columns_shuffle);
     columns = _mm256_maddubs_epi16(columns, _mm256_set1_epi16(0x010A));   // bytes (10, 1)
     columns = _mm256_madd_epi16(columns, _mm256_set1_epi32(0x00010064));  // words (100, 1)
     if (static_cast<uint32_t>(_mm256_extract_epi32(columns, 1)) > 3) return false;  // sample sets 0-3
-    const uint8_t uninherited = base[c5 + 1] == '1' ? 1 : 0;
 
     // Column 1: 1 to 8 bytes, digits as the integer count below proves.
     const uint32_t c0 = static_cast<uint32_t>(_tzcnt_u64(commas));
@@ -253,14 +284,17 @@ ZEMBRA_INLINE bool decode_timing_block(const char* q, ptrdiff_t length, __m256i 
 
     out->Time = time_offset + static_cast<double>(static_cast<int64_t>(time));
     out->BeatLength = beat_length;
-    // Meter, sample set, sample index, volume; then Uninherited with its
-    // zero padding and the effects.
-    const __m256i fields =
+    // Meter, sample set, sample index, volume; then Uninherited (1 exactly
+    // when column 7's first digit is 1) with its zero padding, and the
+    // effects.
+    __m256i fields =
         _mm256_permutevar8x32_epi32(columns, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    const __m256i first_digit_one =
+        _mm256_cmpeq_epi32(fields, _mm256_setr_epi32(-1, -1, -1, -1, 1, -1, -1, -1));
+    fields = _mm256_blend_epi32(fields, _mm256_abs_epi32(first_digit_one), 0x10);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->Meter), _mm256_castsi256_si128(fields));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&out->Uninherited),
                      _mm256_extracti128_si256(fields, 1));
-    out->Uninherited = uninherited;
     return true;
 }
 
