@@ -2,9 +2,19 @@
 // (timing_fast_path_avx2.h). Compiled into the AVX2 core alone.
 #include <immintrin.h>
 
+#include <limits>
+
 #include "timing_fast_path.h"
 
 ZEMBRA_NAMESPACE_BEGIN
+
+double convert_beat_length(const char* begin, const char* comma) {
+    double value;
+    if (scan_double_general(begin, comma, &value) != comma) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return value;
+}
 
 // Out of line: the aligned copy would make the section loop realign its
 // stack on entry, for lines that only the end of an input holds.

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -167,6 +168,12 @@ inline constexpr std::array<uint64_t, 9> kDecimalGatherHigh = [] {
     return t;
 }();
 
+// Column 2 [begin, comma), of the shape but with a mantissa above 2^53, by
+// the general conversion; NaN (which no such column gives) should that not
+// end at the comma. Out of line, and the value returned rather than stored,
+// so that the decoder keeps it in a register.
+double convert_beat_length(const char* begin, const char* comma);
+
 // The shape test and decoder of timing_fast_path.h on the line [q, q +
 // length) whose first 64 bytes are low and high, reading the line's bytes
 // at `base`: q itself when at least kTimingReadSpan bytes are readable
@@ -276,8 +283,9 @@ ZEMBRA_INLINE bool decode_timing_block(const char* q, ptrdiff_t length, __m256i 
         // Both the mantissa and 10^nf are exact doubles: one rounding.
         beat_length = static_cast<double>(static_cast<int64_t>(mantissa)) / kPow10Double[nf];
         if (negative != 0) beat_length = -beat_length;
-    } else if (scan_double_general(q + col2, q + length, &beat_length) != q + c1) {
-        return false;
+    } else {
+        beat_length = convert_beat_length(q + col2, q + c1);
+        if (std::isnan(beat_length)) return false;
     }
 
 
