@@ -288,8 +288,6 @@ ZEMBRA_INLINE bool decode_timing_block(const char* q, ptrdiff_t length, __m256i 
         if (std::isnan(beat_length)) return false;
     }
 
-
-
     out->Time = time_offset + static_cast<double>(static_cast<int64_t>(time));
     out->BeatLength = beat_length;
     // Meter, sample set, sample index, volume; then Uninherited (1 exactly

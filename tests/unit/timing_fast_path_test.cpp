@@ -131,6 +131,7 @@ TEST(TimingFastPath, EdgeCases) {
          "longest line of the shape, 59 bytes"},
         {"1,1,1,1,1,1,1,11111111111111111111111111111111111111111111111111111111111", false,
          "beyond 64 bytes"},
+        {"", false, "empty line"},
     };
     // Short tails put the line near the end of the input, where the decoder
     // works on a copy; long ones let it read the input in place.
