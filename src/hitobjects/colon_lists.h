@@ -15,6 +15,13 @@ ZEMBRA_INLINE bool is_four_digit_list(const char* p) {
            p[5] == ':' && is_digit(p[6]) && p[7] == ':';
 }
 
+// The same with a two-digit fourth number (a volume of 10 to 99), 9 bytes
+// available: digit ':' digit ':' digit ':' digit digit ':'.
+ZEMBRA_INLINE bool is_two_digit_volume_list(const char* p) {
+    return is_digit(p[0]) && p[1] == ':' && is_digit(p[2]) && p[3] == ':' && is_digit(p[4]) &&
+           p[5] == ':' && is_digit(p[6]) && is_digit(p[7]) && p[8] == ':';
+}
+
 // check_colon_list past its commonest texts.
 bool check_colon_list_rest(StrView view, bool short_form);
 
@@ -29,6 +36,7 @@ ZEMBRA_INLINE bool check_colon_list(StrView view, bool short_form) {
     const char* p = view.data;
     if (view.size == 3 && is_digit(p[0]) && p[1] == ':' && is_digit(p[2])) return true;
     if (view.size >= 8 && is_four_digit_list(p)) return true;
+    if (view.size >= 9 && is_two_digit_volume_list(p)) return true;
     return check_colon_list_rest(view, short_form);
 }
 

@@ -206,22 +206,24 @@ ZEMBRA_INLINE uint64_t decode_point_list(const char* list, const char* line_end,
         static_cast<uint64_t>(_mm_popcnt_u64(inside_colons)) != count) {
         return 0;
     }
-    // Then every point is taken the same way, without a branch: the
-    // checks of its colon and widths are gathered in `bad` and judged once
-    // after the last point. (Points written for a list that is then
-    // declined lie past the caller's count.)
+    // Then every point is taken the same way, without a branch: the widths
+    // are gathered in `widths` and the colons found in `middles`, both
+    // judged once after the last point. (Points written for a list that is
+    // then declined lie past the caller's count.)
     uint64_t marks = _blsr_u64(separators | inside_colons);
-    uint64_t bad = 0;
-    uint64_t start = 0;  // list[start] is the '|' before the next point
+    uint64_t widths = 0;   // nx - 1 and ny - 1 of every point, or-ed
+    uint64_t middles = 0;  // the middle mark of every point
+    uint64_t start = 0;    // list[start] is the '|' before the next point
     const bool windows_in_place = input_end - list >= static_cast<ptrdiff_t>(last) + 16;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t colon = _tzcnt_u64(marks);
         marks = _blsr_u64(marks);
         const uint64_t stop = _tzcnt_u64(marks);
         marks = _blsr_u64(marks);
+        middles |= uint64_t{1} << colon;
         // nx - 1 and ny - 1 are 0 to 3 for widths of 1 to 4 digits.
         const uint64_t nx1 = colon - start - 2, ny1 = stop - colon - 2;
-        bad |= ((nx1 | ny1) & ~uint64_t{3}) | ((~colons >> colon) & 1u);
+        widths |= nx1 | ny1;
         const char* sep = list + start;
         const __m128i window = ZEMBRA_LIKELY(windows_in_place)
                                    ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(sep))
@@ -230,7 +232,9 @@ ZEMBRA_INLINE uint64_t decode_point_list(const char* list, const char* line_end,
                             static_cast<unsigned>(ny1 & 3) + 1, &out[i]);
         start = stop;
     }
-    if (bad != 0) return 0;
+    // The middle marks are exactly the colons: every point has its colon
+    // between its separators.
+    if ((widths & ~uint64_t{3}) != 0 || middles != inside_colons) return 0;
     *cursor = list + start;
     return count;
 }
