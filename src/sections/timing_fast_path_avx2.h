@@ -105,8 +105,9 @@ ZEMBRA_INLINE constexpr uint32_t pattern_slot(uint64_t pattern) {
 // slot) and the shuffle controls that put the three columns, read as 16
 // bytes from the first digit of the first, each right-aligned into its own
 // 4-byte lane. `head` serves columns 3-5, all three into lanes 0-2; `tail`
-// serves columns 6-8, column 7 by its first digit alone (only that byte
-// counts), into lanes 0-2 as well. Other lanes select zero.
+// serves columns 6-8 into lanes 0-2 as well, column 7 by its first digit
+// alone (only that byte counts) and its other digits into lane 3. Other
+// bytes select zero.
 struct alignas(16) ThreeColumnShuffle {
     uint8_t bytes[16];
 };
@@ -127,6 +128,11 @@ consteval ThreeColumnShuffle three_column_shuffle(unsigned w1, unsigned w2, unsi
         const unsigned taken = column == 1 && !whole_middle ? 1 : width[column];
         for (unsigned i = 0; i < taken; ++i) {
             s.bytes[4 * column + 4 - taken + i] = static_cast<uint8_t>(from + i);
+        }
+        // The middle column's other digits go to lane 3, where the digit
+        // check sees them and nothing reads their value.
+        for (unsigned i = taken; i < width[column]; ++i) {
+            s.bytes[12 + 4 - width[column] + i] = static_cast<uint8_t>(from + i);
         }
         from += width[column] + 1;
     }
@@ -206,9 +212,25 @@ ZEMBRA_INLINE bool decode_timing_block(const char* q, ptrdiff_t length, __m256i 
         (commas >> c4) | (uint64_t{1} << (static_cast<uint32_t>(length) - c4));
     const uint32_t tail_slot = pattern_slot(tail_pattern);
     if (kThreeColumnTables.pattern[tail_slot] != tail_pattern) return false;
+    // Column 1: 1 to 8 bytes.
+    const uint32_t c0 = static_cast<uint32_t>(_tzcnt_u64(commas));
+    if (c0 - 1 > 7) return false;
+    // Column 2: an optional '-', the integer digits up to the first '.' or
+    // the comma, then the fraction digits. Column 2 ends by byte 29 on every
+    // line of the shape, so the first block holds its point.
+    const uint32_t col2 = c0 + 1;
+    const uint32_t negative = base[col2] == '-' ? 1u : 0u;
+    const uint32_t int_start = col2 + negative;
+    const uint64_t points = uint64_t{eq_mask<'.'>(low)} & ~low_bits64(int_start);
+    const uint32_t int_end = static_cast<uint32_t>(_tzcnt_u64(points | (uint64_t{1} << c1)));
+    const uint32_t has_point = int_end != c1 ? 1u : 0u;
+    const uint32_t ni = int_end - int_start;
+    const uint32_t nf = c1 - int_end - has_point;
+    if (ni - 1 > 7 || nf > 13 || ni + nf > 18) return false;
+
     // Columns 3-5 from column 3's first byte, 6-8 from column 6's: lanes
     // (meter, sample set, sample index, 0 | volume, column 7's first digit,
-    // effects, 0).
+    // effects, the rest of column 7).
     __m256i columns = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + c1 + 1))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + c4 + 1)), 1);
@@ -218,38 +240,10 @@ ZEMBRA_INLINE bool decode_timing_block(const char* q, ptrdiff_t length, __m256i 
         _mm_load_si128(
             reinterpret_cast<const __m128i*>(kThreeColumnTables.tail[tail_slot].bytes)),
         1);
-    columns = _mm256_sub_epi8(columns, splat32<'0'>());
-    columns = _mm256_shuffle_epi8(columns, columns_shuffle);
-    columns = _mm256_maddubs_epi16(columns, _mm256_set1_epi16(0x010A));   // bytes (10, 1)
-    columns = _mm256_madd_epi16(columns, _mm256_set1_epi32(0x00010064));  // words (100, 1)
-    if (static_cast<uint32_t>(_mm256_extract_epi32(columns, 1)) > 3) return false;  // sample sets 0-3
-
-    // Column 1: 1 to 8 bytes, digits as the integer count below proves.
-    const uint32_t c0 = static_cast<uint32_t>(_tzcnt_u64(commas));
-    if (c0 - 1 > 7) return false;
-    // Column 2. Non-digits other than commas: past the sign, those left must
-    // all lie before column 2's comma, and there may be one at most, the
-    // point. A stray byte in column 1 or right after the sign ends the
-    // integer digits before they start, which the digit count rejects.
-    const uint64_t others =
-        (join_masks(non_digit_mask(low), non_digit_mask(high)) & in_line) ^ commas;
-    const uint32_t col2 = c0 + 1;
-    const uint32_t negative = base[col2] == '-' ? 1u : 0u;
-    const uint32_t int_start = col2 + negative;
-    const uint64_t rest = others ^ (uint64_t{negative} << col2);
-    const uint64_t col2_comma = uint64_t{1} << c1;
-    if (rest >= col2_comma || _blsr_u64(rest) != 0) return false;
-    const uint32_t int_end = static_cast<uint32_t>(_tzcnt_u64(rest | col2_comma));
-    const uint32_t ni = int_end - int_start;
-    // The byte ending the integer digits is the comma or must be the point:
-    // ',' and '.' are the only bytes that read as '.' with bit 1 set.
-    if (ni - 1 > 7 || (base[int_end] | 2) != '.') return false;
-    const uint32_t nf = c1 - int_end - (rest != 0 ? 1u : 0u);
-    if (nf > 13 || ni + nf > 18) return false;
+    columns = _mm256_shuffle_epi8(_mm256_sub_epi8(columns, splat32<'0'>()), columns_shuffle);
 
     // Column 1, the integer digits and the fraction's first eight and
-    // further digits, each right-aligned into 8 bytes by one shuffle and
-    // summed into one 32-bit lane each (lanes 0, 1, 4, 5).
+    // further digits, each right-aligned into 8 bytes by one shuffle.
     const uint32_t nf_head = nf < 8 ? nf : 8;
     const uint32_t nf_rest = nf - nf_head;
     const __m256i digits_shuffle = _mm256_inserti128_si256(
@@ -264,8 +258,21 @@ ZEMBRA_INLINE bool decode_timing_block(const char* q, ptrdiff_t length, __m256i 
         _mm_set_epi64x(static_cast<long long>(load_u64(base + int_end + 9)),
                        static_cast<long long>(load_u64(base + int_end + 1))),
         1);
-    digits = _mm256_sub_epi8(digits, splat32<'0'>());
-    digits = _mm256_shuffle_epi8(digits, digits_shuffle);
+    digits = _mm256_shuffle_epi8(_mm256_sub_epi8(digits, splat32<'0'>()), digits_shuffle);
+
+    // The two shuffles took every byte of the line but the commas, the sign
+    // and the point: the line has the shape when each of those is a digit
+    // (0 to 9 once '0' is taken away; the unused bytes are 0).
+    const __m256i over_nine =
+        _mm256_subs_epu8(_mm256_max_epu8(columns, digits), splat32<9>());
+    if (!_mm256_testz_si256(over_nine, over_nine)) return false;
+
+    columns = _mm256_maddubs_epi16(columns, _mm256_set1_epi16(0x010A));   // bytes (10, 1)
+    columns = _mm256_madd_epi16(columns, _mm256_set1_epi32(0x00010064));  // words (100, 1)
+    if (static_cast<uint32_t>(_mm256_extract_epi32(columns, 1)) > 3) return false;  // sample sets 0-3
+
+    // One 32-bit lane each for column 1, the integer digits, and the
+    // fraction's head and rest (lanes 0, 1, 4, 5).
     digits = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A));         // bytes (10, 1)
     digits = _mm256_madd_epi16(digits, _mm256_set1_epi32(0x00010064));        // words (100, 1)
     digits = _mm256_packus_epi32(digits, digits);                             // 4-digit groups

@@ -132,6 +132,12 @@ TEST(TimingFastPath, EdgeCases) {
         {"1,1,1,1,1,1,1,11111111111111111111111111111111111111111111111111111111111", false,
          "beyond 64 bytes"},
         {"", false, "empty line"},
+        {"1.5,500,4,1,0,100,1,0", false, "point in column 1"},
+        {"100,500,4,1,0.5,100,1,0", false, "point in column 5"},
+        {"100,500,4,1,0,100,1,-1", false, "sign in column 8"},
+        {"100,50\xb5,4,1,0,100,1,0", false, "byte above 0x7f in the beat length"},
+        {"100,5:0,4,1,0,100,1,0", false, "':' right above the digits"},
+        {"100,500,4,1,0,100,1/,0", false, "'/' right below the digits, in column 7's tail"},
     };
     // Short tails put the line near the end of the input, where the decoder
     // works on a copy; long ones let it read the input in place.
