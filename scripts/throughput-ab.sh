@@ -33,8 +33,9 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints "LIBRARY_MBS MEMCHR_MBS" of one run: the whole-file rows of the
-# line-end scan table and of the library's table.
+# Prints "LIBRARY_MBS MEMCHR_MBS" of one run, from zembra-bench's table of
+# the whole file over the line-end scan, where the scan and the library are
+# timed in turn, round by round.
 one_run() {
   "$bench" --library "$1" --rounds 1 --min-time 0.2 "$corpus" > "$work/run.txt" 2> "$work/err.txt" || {
     echo "throughput-ab: zembra-bench failed with $1:" >&2
@@ -42,14 +43,13 @@ one_run() {
     exit 1
   }
   awk '
-    /^line-end scan limit/ { section = "scan" }
-    /^library 1:/ { section = "library" }
-    $1 == "whole" && $2 == "file" && section == "scan" && scan == "" { scan = $5 }
-    $1 == "whole" && $2 == "file" && section == "library" && lib == "" { lib = $5 }
+    /^whole file over the memchr line-end scan/ { table = 1 }
+    table && $1 == "library" && $2 == "1" && lib == "" { lib = $3 }
+    table && $1 == "(memchr" && $2 == "scan:" && scan == "" { scan = $3 }
     END {
       if (scan == "" || lib == "") exit 1
       print lib, scan
-    }' "$work/run.txt" || { echo "throughput-ab: no whole-file rows in zembra-bench's report" >&2; exit 1; }
+    }' "$work/run.txt" || { echo "throughput-ab: no whole-file ratio table in zembra-bench's report" >&2; exit 1; }
 }
 
 echo "processor: $(lscpu | sed -n 's/^Model name: *//p' | head -1)"

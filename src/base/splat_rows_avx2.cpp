@@ -7,7 +7,7 @@ ZEMBRA_NAMESPACE_BEGIN
 
 namespace {
 
-constexpr SplatRows make_splat_rows() {
+consteval SplatRows make_splat_rows() {
     SplatRows rows{};
     for (unsigned b = 0; b < 256; ++b) {
         for (uint8_t& x : rows.row[b].bytes) x = static_cast<uint8_t>(b);

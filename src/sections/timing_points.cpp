@@ -141,46 +141,47 @@ bool parse_timing_point_line(const char* line_begin, const char* line_end, uint6
     return true;
 }
 
-namespace {
-
-// The comma mask parse_timing_point_line takes: the line's own for a short
-// line, unused (0) for a longer one.
-ZEMBRA_INLINE uint64_t comma_mask_if_short(const char* q, const char* eol, const char* end) {
-    return eol - q <= kCommaMaskLineLimit ? comma_mask64(q, eol, end) : uint64_t{0};
-}
-
-// A full array drops the point and says so in the counter.
-ZEMBRA_INLINE void store_timing_point(Beatmap* out, uint64_t* counter, uint64_t capacity,
-                                      const TimingPoint& tp, uint32_t* rejected) {
-    if (*counter >= capacity) {
-        ++*rejected;
-        return;
-    }
-    out->TimingPoints.items[*counter] = tp;
-    ++*counter;
-}
-
-}  // namespace
-
 const char* read_timing_points(const char* begin, const char* end, Beatmap* out,
                                ParseState* state) {
-    uint64_t* counter = &state->TimingPointCount;
-    const int32_t time_offset = state->TimeOffset;
+    TimingPoint* const items = out->TimingPoints.items;
     // During the parse the count field still holds the caller's capacity.
-    const uint64_t capacity = out->TimingPoints.count;
+    TimingPoint* const items_end = items + out->TimingPoints.count;
+    TimingPoint* slot = items + state->TimingPointCount;
+    const int32_t time_offset = state->TimeOffset;
+    const double time_offset_value = time_offset;
     uint32_t rejected = 0;
-    const char* stop = walk_section_lines(begin, end, [&](const char* q, const char* eol) {
+    const char* q = begin;
+    while (q < end) {
+        const TimingLine line = scan_timing_line(q, end);
+        // A point is read straight into its slot; one that finds the array
+        // full is read all the same (it may be a rejected line) and dropped.
+        TimingPoint spare;
+        TimingPoint* const target = slot < items_end ? slot : &spare;
+        bool read;
         // The common all-numeric shape decodes without the column readers.
-        TimingPoint tp;
-        if (decode_timing_point_fast(q, eol, end, time_offset, &tp) ||
-            parse_timing_point_line(q, eol, comma_mask_if_short(q, eol, end), time_offset, &tp)) {
-            store_timing_point(out, counter, capacity, tp, &rejected);
+        if (decode_timing_line(line, end, time_offset_value, target)) {
+            read = true;
+        } else if (is_section_header(line.begin, line.end)) {
+            break;
+        } else if (is_blank_or_comment(line.begin, line.end)) {
+            read = false;
         } else {
-            ++rejected;
+            read = parse_timing_point_line(line.begin, line.end, timing_line_commas(line, end),
+                                           time_offset, target);
+            rejected += read ? 0u : 1u;
         }
-    });
+        if (read) {
+            if (target == slot) {
+                ++slot;
+            } else {
+                ++rejected;
+            }
+        }
+        q = next_line(line.end, end);
+    }
+    state->TimingPointCount = static_cast<uint64_t>(slot - items);
     out->RejectedLines += rejected;
-    return stop;
+    return q;
 }
 
 ZEMBRA_NAMESPACE_END

@@ -131,9 +131,23 @@ TEST(TimingFastPath, EdgeCases) {
          "longest line of the shape, 59 bytes"},
         {"1,1,1,1,1,1,1,11111111111111111111111111111111111111111111111111111111111", false,
          "beyond 64 bytes"},
+        {"", false, "empty line"},
+        {"1.5,500,4,1,0,100,1,0", false, "point in column 1"},
+        {"100,500,4,1,0.5,100,1,0", false, "point in column 5"},
+        {"100,500,4,1,0,100,1,-1", false, "sign in column 8"},
+        {"100,50\xb5,4,1,0,100,1,0", false, "byte above 0x7f in the beat length"},
+        {"100,5:0,4,1,0,100,1,0", false, "':' right above the digits"},
+        {"100,500,4,1,0,100,1/,0", false, "'/' right below the digits, in column 7's tail"},
     };
+    // Short tails put the line near the end of the input, where the decoder
+    // works on a copy; long ones let it read the input in place.
+    const std::string long_digits(100, '7');
+    const std::string long_line = "\n" + std::string(40, ',') + std::string(60, '1');
     for (const Case& c : cases) {
-        for (std::string_view tail : {"", "\n", "\r\n1,1", "5,5,5", "0"}) {
+        for (std::string_view tail :
+             {std::string_view(""), std::string_view("\n"), std::string_view("\r\n1,1"),
+              std::string_view("5,5,5"), std::string_view("0"), std::string_view(long_digits),
+              std::string_view(long_line)}) {
             for (int32_t offset : {0, 24}) {
                 EXPECT_EQ(expect_same_as_general(c.line, tail, offset), c.decoded)
                     << c.why << " (tail '" << tail << "')";
@@ -191,8 +205,9 @@ TEST(TimingFastPath, GeneratedLinesMatchTheGeneralReader) {
                     break;
             }
         }
-        decoded += expect_same_as_general(line, zembra_test::random_tail(r),
-                                          r.chance(50) ? 0 : 24);
+        std::string tail = zembra_test::random_tail(r);
+        if (r.chance(50)) tail += r.bytes(96, "0123456789,.-\n");  // read in place
+        decoded += expect_same_as_general(line, tail, r.chance(50) ? 0 : 24);
         if (HasFailure()) return;
     }
     // The generator aims at the shape most of the time.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "line_end_scan.h"
+#include "reference_parser.h"
 
 namespace zembra_bench {
 
@@ -134,6 +135,55 @@ ParseFigures measure_parse(const Options& opt, const zembra::EngineInterface* en
     const double t = time_parse(opt, engine, mask, corpus.files, records);
     return {mb_per_s(row.bytes, t) * threads, static_cast<double>(row.lines) / t / 1e6 * threads,
             ns_per_line(row.lines, t) / threads};
+}
+
+WholeFileFigures measure_whole_file(const Options& opt, const Corpus& corpus,
+                                    const std::vector<const zembra::EngineInterface*>& engines,
+                                    std::vector<std::unique_ptr<ThreadRecords>>& records) {
+    Options one_round = opt;
+    one_round.rounds = 1;
+    std::vector<zembra_reference::ParsedMap> maps(opt.threads);
+    std::vector<uint64_t> scanned(opt.threads);  // the scans' results, kept
+    WholeFileFigures w;
+    for (const CorpusFile& f : corpus.files) {
+        zembra_reference::parse_map({f.bytes.data(), f.bytes.size()}, &maps[0]);
+        w.reference_unread_lines += maps[0].unread_lines;
+    }
+    double t_memchr = INFINITY, t_reference = INFINITY;
+    std::vector<double> t_libraries(engines.size(), INFINITY);
+    for (uint64_t r = 0; r < opt.rounds; ++r) {
+        t_memchr = std::min(t_memchr, measure(one_round, [&](uint64_t thread, uint64_t passes) {
+            uint64_t lines = 0;
+            for (uint64_t pass = 0; pass < passes; ++pass) {
+                for (const CorpusFile& f : corpus.files) {
+                    lines += count_lines_memchr(f.bytes.data(), f.bytes.data() + f.bytes.size());
+                }
+            }
+            scanned[thread] = lines;
+        }));
+        for (size_t e = 0; e < engines.size(); ++e) {
+            const double t = time_parse(one_round, engines[e], ZEMBRA_ALL_SECTIONS, corpus.files, records);
+            t_libraries[e] = std::min(t_libraries[e], t);
+        }
+        t_reference = std::min(t_reference, measure(one_round, [&](uint64_t thread, uint64_t passes) {
+            zembra_reference::ParsedMap& map = maps[thread];
+            for (uint64_t pass = 0; pass < passes; ++pass) {
+                for (const CorpusFile& f : corpus.files) {
+                    zembra_reference::parse_map({f.bytes.data(), f.bytes.size()}, &map);
+                }
+            }
+        }));
+    }
+    const double threads = static_cast<double>(opt.threads);
+    auto figures = [&](double t) {
+        return ParseFigures{mb_per_s(corpus.totals.bytes, t) * threads,
+                            static_cast<double>(corpus.totals.lines) / t / 1e6 * threads,
+                            ns_per_line(corpus.totals.lines, t) / threads};
+    };
+    w.memchr_mb_per_s = mb_per_s(corpus.totals.bytes, t_memchr) * threads;
+    for (double t : t_libraries) w.libraries.push_back(figures(t));
+    w.reference = figures(t_reference);
+    return w;
 }
 
 SizingFigures measure_sizing(const Options& opt, const Corpus& corpus, const zembra::EngineInterface* first,

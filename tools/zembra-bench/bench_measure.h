@@ -53,6 +53,23 @@ struct ParseFigures {
 ParseFigures measure_parse(const Options& opt, const zembra::EngineInterface* engine, const Corpus& corpus,
                            const Row& row, std::vector<std::unique_ptr<ThreadRecords>>& records);
 
+// The whole file three ways, timed in turn round by round (so that a change
+// of load on the machine weighs on each alike) on opt.threads threads, each
+// figure the best of its rounds and summed over threads: the memchr line-end
+// scan, each library's parse, and the reference parser (bench/
+// reference_parser: std::from_chars into std::vectors, each thread with its
+// lists kept from file to file). Also the record lines the reference could
+// not read.
+struct WholeFileFigures {
+    double memchr_mb_per_s = 0;
+    std::vector<ParseFigures> libraries;
+    ParseFigures reference;
+    uint64_t reference_unread_lines = 0;
+};
+WholeFileFigures measure_whole_file(const Options& opt, const Corpus& corpus,
+                                    const std::vector<const zembra::EngineInterface*>& engines,
+                                    std::vector<std::unique_ptr<ThreadRecords>>& records);
+
 // The host helper's sizing on one core, against library 1's whole-file
 // parse on one core (timed in turn, round by round, so that a change of load
 // on the machine weighs on both alike), and how much room its capacities give.

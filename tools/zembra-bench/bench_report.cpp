@@ -60,6 +60,26 @@ void print_counts(const ParseCounts& c) {
                 static_cast<uint64_t>(c.rejected), static_cast<uint64_t>(c.skipped_events));
 }
 
+void print_whole_file(const Row& whole_file, const WholeFileFigures& w) {
+    std::printf("\nreference parser: plain C++, std::from_chars into std::vector records (bench/reference_parser)\n");
+    std::printf("  %-16s %10s %9s %10s %10s %9s\n", "part", "lines", "KB", "MB/s", "Mlines/s", "ns/line");
+    print_parse_row(whole_file, w.reference);
+    if (w.reference_unread_lines != 0) {
+        std::printf("  record lines it could not read: %" PRIu64 " (it keeps none of the engine's edge rules)\n",
+                    static_cast<uint64_t>(w.reference_unread_lines));
+    }
+    std::printf("\nwhole file over the memchr line-end scan and over the reference parser\n"
+                "(the scan, each library and the reference timed in turn, round by round)\n");
+    std::printf("  %-16s %10s %10s %12s\n", "parser", "MB/s", "/ memchr", "/ reference");
+    auto row = [&](const std::string& label, double mb_per_s) {
+        std::printf("  %-16s %10.1f %9.3fx %11.2fx\n", label.c_str(), mb_per_s, mb_per_s / w.memchr_mb_per_s,
+                    mb_per_s / w.reference.mb_per_s);
+    };
+    for (size_t e = 0; e < w.libraries.size(); ++e) row("library " + std::to_string(e + 1), w.libraries[e].mb_per_s);
+    row("reference", w.reference.mb_per_s);
+    std::printf("  (memchr scan: %.1f MB/s)\n", w.memchr_mb_per_s);
+}
+
 void print_comparison(const Corpus& corpus, const std::vector<std::vector<double>>& mb_per_s) {
     if (mb_per_s.size() < 2) return;
     std::printf("\nthroughput ratio, library 1 / library N\n  %-16s", "part");

@@ -1,7 +1,8 @@
 // zembra-bench: parse a corpus held in memory through the engine library's
 // export, repeatedly, and report throughput and per-line cost for the whole
 // file and for each section kind, beside the speed of merely finding the
-// line ends in the same bytes, and the host helper's sizing.
+// line ends in the same bytes and of a plain std::from_chars parser of the
+// same files (bench/reference_parser), and the host helper's sizing.
 //
 // bench_options: the command line; bench_corpus: the files in memory and the
 // parts measured; bench_measure: the timing harness and the experiments;
@@ -98,6 +99,10 @@ int run(Options& opt) {
         }
         print_counts(counts.back());
     }
+    std::vector<const zembra::EngineInterface*> engines;
+    for (const zembra::Engine& e : loaded) engines.push_back(e.interface_record());
+    // The whole file is the first row, as it is the first limit.
+    print_whole_file(corpus.rows[0], measure_whole_file(opt, corpus, engines, records));
     print_comparison(corpus, parse_mb_per_s);
     const SizingFigures sizing = measure_sizing(opt, corpus, loaded[0].interface_record(), records);
     print_sizing(corpus, sizing);
