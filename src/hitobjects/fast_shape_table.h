@@ -42,10 +42,13 @@ inline constexpr uint32_t kFastShapeCount = 540;
 // (p0..p3 the commas after x, y, time and type, p4 the byte after the hit
 // sound). h is injective over the admissible positions and its smallest
 // value is 158, so the index runs over 0..539.
+consteval uint32_t fast_shape_h(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
+    return 60 * p0 + 27 * p1 + 2 * p2 + p3;
+}
+
 consteval uint32_t fast_shape_index(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3,
                                     uint32_t p4) {
-    const uint32_t h = 60 * p0 + 27 * p1 + 2 * p2 + p3;
-    return (p4 - p3) + 2 * (h - 159);
+    return (p4 - p3) + 2 * (fast_shape_h(p0, p1, p2, p3) - 159);
 }
 
 // Positions p0..p4 of a line whose columns have the given widths.
@@ -210,15 +213,28 @@ inline constexpr uint32_t kFastShapeHCount = 270;
 
 namespace fast_shape_detail {
 
+// The comma positions of one width combination, packed as the decoder
+// packs them, and their h.
+struct PackedPositions {
+    uint64_t packed;
+    uint32_t h;
+};
+
+consteval PackedPositions packed_positions(uint32_t wx, uint32_t wy, uint32_t wt,
+                                           uint32_t wtype) {
+    const FastShapePositions s = fast_shape_positions(wx, wy, wt, wtype, 1);
+    return PackedPositions{uint64_t{s.p[0]} | (uint64_t{s.p[1]} << 16) |
+                               (uint64_t{s.p[2]} << 32) | (uint64_t{s.p[3]} << 48),
+                           fast_shape_h(s.p[0], s.p[1], s.p[2], s.p[3])};
+}
+
 consteval std::array<uint64_t, kFastShapeHCount> build_positions_by_h() {
     std::array<uint64_t, kFastShapeHCount> t{};
     for (uint64_t& x : t) x = ~uint64_t{0};
     for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
                         uint32_t) consteval {
-        const FastShapePositions s = fast_shape_positions(wx, wy, wt, wtype, 1);
-        const uint32_t h = 60 * s.p[0] + 27 * s.p[1] + 2 * s.p[2] + s.p[3];
-        t[h - kFastShapeLowestH] = uint64_t{s.p[0]} | (uint64_t{s.p[1]} << 16) |
-                                   (uint64_t{s.p[2]} << 32) | (uint64_t{s.p[3]} << 48);
+        const PackedPositions c = packed_positions(wx, wy, wt, wtype);
+        t[c.h - kFastShapeLowestH] = c.packed;
     });
     return t;
 }
@@ -230,17 +246,14 @@ consteval bool positions_by_h_are_exact() {
     std::array<uint64_t, kFastShapeHCount> seen{};
     for_each_widths([&](uint32_t wx, uint32_t wy, uint32_t wt, uint32_t wtype,
                         uint32_t) consteval {
-        const FastShapePositions s = fast_shape_positions(wx, wy, wt, wtype, 1);
-        const uint32_t h = 60 * s.p[0] + 27 * s.p[1] + 2 * s.p[2] + s.p[3];
-        if (h < kFastShapeLowestH || h - kFastShapeLowestH >= kFastShapeHCount) {
+        const PackedPositions c = packed_positions(wx, wy, wt, wtype);
+        if (c.h < kFastShapeLowestH || c.h - kFastShapeLowestH >= kFastShapeHCount) {
             ok = false;
             return;
         }
-        const uint64_t packed = uint64_t{s.p[0]} | (uint64_t{s.p[1]} << 16) |
-                                (uint64_t{s.p[2]} << 32) | (uint64_t{s.p[3]} << 48);
-        uint64_t& slot = seen[h - kFastShapeLowestH];
-        ok = ok && (slot == 0 || slot == packed);
-        slot = packed;
+        uint64_t& slot = seen[c.h - kFastShapeLowestH];
+        ok = ok && (slot == 0 || slot == c.packed);
+        slot = c.packed;
     });
     return ok;
 }
